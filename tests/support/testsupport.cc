@@ -1,0 +1,44 @@
+#include "tests/support/testsupport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <sys/stat.h>
+
+#include "files/utils.h"
+
+Temp_dir::Temp_dir() {
+	const char* base = std::getenv("TMPDIR");
+	std::string pattern = std::string(base && *base ? base : "/tmp") + "/zorel_test_XXXXXX";
+	if (!mkdtemp(pattern.data())) {
+		throw std::runtime_error("cannot make a temporary folder");
+	}
+	dir = pattern;
+}
+
+Temp_dir::~Temp_dir() {
+	remove_directory(dir.c_str(), true);
+}
+
+std::string Temp_dir::file(const std::string& name) const {
+	return dir + "/" + name;
+}
+
+void write_whole_file(const std::string& path, const std::string& bytes) {
+	std::ofstream out(path, std::ios::binary | std::ios::trunc);
+	out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+	if (!out) {
+		throw std::runtime_error("cannot write " + path);
+	}
+}
+
+std::string read_whole_file(const std::string& path) {
+	std::ifstream in(path, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool path_exists(const std::string& path) {
+	struct stat st;
+	return lstat(path.c_str(), &st) == 0;
+}

@@ -1,0 +1,30 @@
+// Helpers shared by the tests: a temporary folder that is removed with its
+// contents, and whole-file reads and writes.
+#ifndef ZOREL_TESTS_SUPPORT_H
+#define ZOREL_TESTS_SUPPORT_H
+
+#include <string>
+
+class Temp_dir {
+public:
+	Temp_dir();
+	~Temp_dir();
+	Temp_dir(const Temp_dir&)            = delete;
+	Temp_dir& operator=(const Temp_dir&) = delete;
+
+	const std::string& path() const { return dir; }
+	// path() + "/" + name.
+	std::string file(const std::string& name) const;
+
+private:
+	std::string dir;
+};
+
+// Writes bytes to path, creating or replacing the file (no atomic rename:
+// tests use it to build fixtures).
+void        write_whole_file(const std::string& path, const std::string& bytes);
+// The whole file, or "" when it cannot be read.
+std::string read_whole_file(const std::string& path);
+bool        path_exists(const std::string& path);
+
+#endif
