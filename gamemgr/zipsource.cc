@@ -1,0 +1,166 @@
+#include "gamemgr/zipsource.h"
+
+#include <unzip.h>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "files/databuf.h"
+
+namespace {
+
+	// minizip asks for a name to open; ours is unused, the source is the file.
+	constexpr char stream_name[] = "zip";
+
+	// Letter case ignored, passed explicitly: minizip's default on Linux is
+	// case-sensitive.
+	constexpr int case_insensitive = 2;
+
+} // namespace
+
+// The callbacks' view of the source: our own position, so that a failed
+// read never leaves the next seek in doubt.
+struct Zip_reader::Stream {
+	IDataSource& source;
+	std::size_t  size;
+	std::size_t  pos = 0;
+
+	explicit Stream(IDataSource& in) : source(in), size(in.good() ? in.get_size() : 0) {}
+
+	static voidpf ZCALLBACK open(voidpf opaque, const void*, int mode) {
+		auto* self = static_cast<Stream*>(opaque);
+		if ((mode & ZLIB_FILEFUNC_MODE_WRITE) != 0 || self->size == 0) {
+			return nullptr;
+		}
+		self->pos = 0;
+		return self;
+	}
+
+	static uLong ZCALLBACK read(voidpf, voidpf stream, void* buf, uLong n) {
+		auto*             self  = static_cast<Stream*>(stream);
+		const std::size_t left  = self->pos < self->size ? self->size - self->pos : 0;
+		const std::size_t count = std::min<std::size_t>(n, left);
+		if (count == 0) {
+			return 0;
+		}
+		self->source.clear_error();
+		self->source.seek(self->pos);
+		self->source.read(buf, count);
+		if (self->source.fail()) {
+			self->source.clear_error();
+			return 0;
+		}
+		self->pos += count;
+		return static_cast<uLong>(count);
+	}
+
+	static uLong ZCALLBACK write(voidpf, voidpf, const void*, uLong) { return 0; }
+
+	static ZPOS64_T ZCALLBACK tell(voidpf, voidpf stream) {
+		return static_cast<Stream*>(stream)->pos;
+	}
+
+	static long ZCALLBACK seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+		auto*    self = static_cast<Stream*>(stream);
+		ZPOS64_T base = 0;
+		switch (origin) {
+		case ZLIB_FILEFUNC_SEEK_SET:
+			break;
+		case ZLIB_FILEFUNC_SEEK_CUR:
+			base = self->pos;
+			break;
+		case ZLIB_FILEFUNC_SEEK_END:
+			base = self->size;
+			break;
+		default:
+			return -1;
+		}
+		if (offset > self->size || base > self->size - offset) {
+			return -1;
+		}
+		self->pos = static_cast<std::size_t>(base + offset);
+		return 0;
+	}
+
+	static int ZCALLBACK close(voidpf, voidpf) { return 0; }
+
+	static int ZCALLBACK error(voidpf, voidpf) { return 0; }
+};
+
+Zip_reader::Zip_reader(IDataSource& source) : stream(std::make_unique<Stream>(source)) {
+	zlib_filefunc64_def funcs;
+	funcs.zopen64_file = &Stream::open;
+	funcs.zread_file   = &Stream::read;
+	funcs.zwrite_file  = &Stream::write;
+	funcs.ztell64_file = &Stream::tell;
+	funcs.zseek64_file = &Stream::seek;
+	funcs.zclose_file  = &Stream::close;
+	funcs.zerror_file  = &Stream::error;
+	funcs.opaque       = stream.get();
+	handle             = unzOpen2_64(stream_name, &funcs);
+}
+
+Zip_reader::~Zip_reader() {
+	if (handle) {
+		if (member_open) {
+			unzCloseCurrentFile(handle);
+		}
+		unzClose(handle);
+	}
+}
+
+bool Zip_reader::locate(const std::string& name) {
+	return handle && unzLocateFile(handle, name.c_str(), case_insensitive) == UNZ_OK;
+}
+
+bool Zip_reader::first() {
+	return handle && unzGoToFirstFile(handle) == UNZ_OK;
+}
+
+bool Zip_reader::next() {
+	return handle && unzGoToNextFile(handle) == UNZ_OK;
+}
+
+bool Zip_reader::current_info(std::string& name, std::uint64_t& size) {
+	if (!handle) {
+		return false;
+	}
+	unz_file_info64 info;
+	if (unzGetCurrentFileInfo64(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+		return false;
+	}
+	// The name's length is declared in 16 bits, so this stays small.
+	std::vector<char> buf(info.size_filename + 1, '\0');
+	if (unzGetCurrentFileInfo64(handle, &info, buf.data(), static_cast<uLong>(buf.size()), nullptr,
+	                            0, nullptr, 0) != UNZ_OK) {
+		return false;
+	}
+	name.assign(buf.data(), info.size_filename);
+	size = info.uncompressed_size;
+	return true;
+}
+
+bool Zip_reader::open_current() {
+	if (!handle || member_open) {
+		return false;
+	}
+	member_open = unzOpenCurrentFile(handle) == UNZ_OK;
+	return member_open;
+}
+
+int Zip_reader::read(void* buf, unsigned n) {
+	if (!member_open) {
+		return -1;
+	}
+	const unsigned count = std::min<unsigned>(n, std::numeric_limits<int>::max());
+	return unzReadCurrentFile(handle, buf, count);
+}
+
+bool Zip_reader::close_current() {
+	if (!member_open) {
+		return false;
+	}
+	member_open = false;
+	return unzCloseCurrentFile(handle) == UNZ_OK;
+}

@@ -1,0 +1,50 @@
+// Zip archives read through our own byte sources (minizip's unzip with
+// read and seek callbacks), so an archive on disk, in memory or inside
+// another file opens the same way. Member names match without regard to
+// letter case.
+#ifndef ZOREL_GAMEMGR_ZIPSOURCE_H
+#define ZOREL_GAMEMGR_ZIPSOURCE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class IDataSource;
+
+class Zip_reader {
+public:
+	// Opens the archive held in source, which is not owned and must outlive
+	// the reader; is_open() tells whether it is a zip archive at all.
+	explicit Zip_reader(IDataSource& source);
+	~Zip_reader();
+	Zip_reader(const Zip_reader&)            = delete;
+	Zip_reader& operator=(const Zip_reader&) = delete;
+
+	bool is_open() const { return handle != nullptr; }
+
+	// Makes the member called name (any letter case) current; false when
+	// there is none.
+	bool locate(const std::string& name);
+	// Walking the members: false when there is no first or next one.
+	bool first();
+	bool next();
+	// Name and uncompressed size of the current member as the archive
+	// declares them; false when they cannot be read.
+	bool current_info(std::string& name, std::uint64_t& size);
+	// Opens the current member for reading; false when it cannot be.
+	bool open_current();
+	// Reads up to n bytes of the open member: the count read, 0 at its
+	// end, negative on a damaged member.
+	int read(void* buf, unsigned n);
+	// Closes the open member; false when a complete read failed its CRC.
+	bool close_current();
+
+private:
+	struct Stream;
+	std::unique_ptr<Stream> stream;
+	void*                   handle      = nullptr; // minizip's unzFile.
+	bool                    member_open = false;
+};
+
+#endif

@@ -1,0 +1,53 @@
+// Fake game installations for the game and mod tests: Flex and zip
+// initgame.dat files, mainshp.flx files forged to a chosen checksum, and a
+// fixture with its own game, save and configuration folders.
+#ifndef ZOREL_TESTS_GAMEMGR_GAMEFIXTURE_H
+#define ZOREL_TESTS_GAMEMGR_GAMEFIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "conf/Configuration.h"
+#include "tests/support/testsupport.h"
+
+// A Flex archive of the given entries.
+std::string make_flex(const std::vector<std::string>& entries);
+// An identity entry: "identity", a NUL, four unexamined bytes, the text.
+std::string identity_entry(const std::string& text);
+// A zip archive of (name, content) members, deflated.
+std::string make_zip(const std::vector<std::pair<std::string, std::string>>& members);
+// Some bytes followed by four more that give the file this checksum.
+std::string forge_crc(std::uint32_t crc, const std::string& body = "mainshp");
+
+// What goes into a fake static folder.
+struct Fake_game {
+	std::string   identity     = "ULTIMA7"; // Flex identity text.
+	bool          has_initgame = true;
+	std::uint32_t crc          = 0xafc35523;
+	bool          has_mainshp  = true;
+};
+
+// Aliases, a configuration and folders of one test; the working folder is
+// the temporary folder.
+class GameTest : public ::testing::Test {
+protected:
+	void SetUp() override;
+	void TearDown() override;
+
+	// Writes <root>/<key>/static with initgame.dat and mainshp.flx; returns
+	// the game folder.
+	std::string install(const std::string& key, const Fake_game& game = Fake_game());
+	std::string games_dir() const { return dir.file("games"); }
+
+	Temp_dir                       dir;
+	std::unique_ptr<Configuration> cfg;
+	std::filesystem::path          old_cwd;
+};
+
+#endif
