@@ -1,0 +1,52 @@
+// The synthetic game generator. Each file of the demo game is written by
+// one function, listed in game_files (gamegen.cc); a writer draws its
+// random numbers from its own generator, seeded from the file's name, so
+// that adding a file never changes the others and every run gives the
+// same bytes.
+#ifndef ZOREL_TOOLS_GAMEGEN_H
+#define ZOREL_TOOLS_GAMEGEN_H
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Game_generator {
+public:
+	explicit Game_generator(std::string out_dir) : out(std::move(out_dir)) {}
+
+	// out + "/static/" + name.
+	std::string static_path(const std::string& name) const {
+		return out + "/static/" + name;
+	}
+	// A generator of its own for the named file.
+	std::mt19937 rng_for(const std::string& name) const;
+
+private:
+	std::string out;
+};
+
+// A Flex archive titled "Written by ZorelStudio" holding objects, which
+// replaces path only when written whole; throws file_write_exception.
+void write_flex_file(const std::string& path, const std::vector<std::string>& objects);
+
+// Writes one file; throws the file layer's exceptions on failure.
+using Game_file_writer = void (*)(const Game_generator& gen);
+
+struct Game_file {
+	const char*      name;
+	Game_file_writer write;
+};
+
+// gamegen_shapes.cc
+void write_shapes_vga(const Game_generator& gen);
+void write_gumps_vga(const Game_generator& gen);
+void write_fonts_vga(const Game_generator& gen);
+void write_faces_vga(const Game_generator& gen);
+void write_sprites_vga(const Game_generator& gen);
+void write_paperdol_vga(const Game_generator& gen);
+// gamegen_palettes.cc
+void write_palettes_flx(const Game_generator& gen);
+
+#endif
