@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <iterator>
 #include <system_error>
 
 #include "files/exceptions.h"
@@ -113,20 +112,20 @@ bool Configuration::read_abs_config_file(const std::string& path, const std::str
 		unreadable = something_at(path);
 		return false;
 	}
+	// Line by line through the stream, which turns a failing read into its
+	// bad state instead of an exception.
 	std::string text;
-	if (in && in->good()) {
-		text.assign(std::istreambuf_iterator<char>(*in), std::istreambuf_iterator<char>());
+	std::string line;
+	while (in && std::getline(*in, line)) {
+		text += line;
+		text += '\n';
 	}
-	if (!in || in->bad() || (!in->good() && !in->eof())) {
+	if (!in || in->bad()) {
 		unreadable = true;
 		return false;
 	}
 	if (text.empty()) {
 		return false;
-	}
-	// Lines are read with their line feeds; the last one gets one too.
-	if (text.back() != '\n') {
-		text += '\n';
 	}
 	std::size_t pos = 0;
 	if (starts_with(text, "\xEF\xBB\xBF")) {

@@ -134,7 +134,9 @@ namespace {
 		std::uint64_t declared = 0;
 		zip.current_info(member, declared);
 		if (!zip.open_current()) {
-			throw file_read_exception(name, "gamemgr/identity", __LINE__);
+			// Reported under the module's name and fixed line, as every
+			// file failure of this library is.
+			throw file_read_exception(name, "gamemgr/modmgr", 306);
 		}
 		// A prefix is enough, whatever size the member declares.
 		const auto limit =

@@ -45,8 +45,14 @@ namespace {
 	// True when path names folder or something below it, with no ".."
 	// component that could climb back out. Both are expanded names.
 	bool lies_inside(const std::string& path, const std::string& folder) {
-		if (path.compare(0, folder.size(), folder) != 0
+		// A NUL would cut the name short where the system reads it.
+		if (path.find('\0') != std::string::npos || path.compare(0, folder.size(), folder) != 0
 		    || (path.size() > folder.size() && path[folder.size()] != '/')) {
+			return false;
+		}
+		// An alias name below the folder would be stored as part of a new
+		// alias and could make it refer to itself, which ends the program.
+		if (path.find_first_of("<>", folder.size()) != std::string::npos) {
 			return false;
 		}
 		for (std::size_t at = folder.size(); at < path.size();) {
@@ -149,8 +155,9 @@ void BaseGameInfo::setup_game_paths() {
 // --- ModInfo ---------------------------------------------------------------
 
 bool ModInfo::is_usable_title(const std::string& title) {
+	// A NUL would end the folder name early, perhaps at "..".
 	return !title.empty() && title != "." && title != ".." &&
-	       title.find_first_of("/\\<>") == std::string::npos;
+	       title.find_first_of(std::string("/\\<>\0", 5)) == std::string::npos;
 }
 
 ModInfo::ModInfo(Zorel_Game type_, int language_, const std::string& cfgname_,

@@ -77,7 +77,7 @@ class ModInfo : public BaseGameInfo {
 public:
 	// Reads the mod file where it is, defines the mod's aliases and creates
 	// its save folders. A title that cannot name a folder (empty, ".",
-	// "..", or with '/', '\', '<' or '>') defines and creates nothing:
+	// "..", or with '/', '\', '<', '>' or a NUL) defines and creates nothing:
 	// is_usable() is then false.
 	ModInfo(Zorel_Game type, int language, const std::string& cfgname, const std::string& mod_title,
 	        const std::string& path_prefix, bool expansion, bool sibeta, bool editing,

@@ -52,6 +52,31 @@ namespace {
 		Failing_buf buf;
 	};
 
+	// A file that breaks off mid-read, as a failing disk does: some bytes,
+	// then the read itself fails.
+	class Broken_readbuf : public std::streambuf {
+	public:
+		explicit Broken_readbuf(std::string text) : data(std::move(text)) {
+			setg(data.data(), data.data(), data.data() + data.size());
+		}
+
+	protected:
+		int_type underflow() override { throw std::ios_base::failure("read error"); }
+
+	private:
+		std::string data;
+	};
+
+	class Broken_istream : public std::istream {
+	public:
+		explicit Broken_istream(std::string text) : std::istream(nullptr), buf(std::move(text)) {
+			rdbuf(&buf);
+		}
+
+	private:
+		Broken_readbuf buf;
+	};
+
 	const char* const sample =
 	        "<config>\n"
 	        "  <!-- the user's own note -->\n"
@@ -211,6 +236,19 @@ TEST_F(ConfigTest, ExplicitNamesAreReadWhereTheyAre) {
 	}
 	EXPECT_FALSE(path_exists(dir.file("cfg/mine.cfg")));
 	clear_system_path("<ELSEWHERE>");
+
+	// A drive letter says where the file is; a bare folder name does not.
+	const std::pair<const char*, const char*> names[] = {
+	        {"C:\\games\\my.cfg", "C:\\games\\my.cfg"},
+	        {"d:/my.cfg", "d:/my.cfg"},
+	        {"sub/my.cfg", "<CONFIG>/sub/my.cfg"},
+	        {"C:my.cfg", "<CONFIG>/C:my.cfg"},
+	};
+	for (const auto& [name, used] : names) {
+		Configuration cfg;
+		EXPECT_FALSE(cfg.read_config_file(name)) << name;
+		EXPECT_EQ(cfg.get_file_name(), used) << name;
+	}
 }
 
 TEST_F(ConfigTest, ByteOrderMarkIsSkippedAndBlankTextReadsEmpty) {
@@ -247,6 +285,24 @@ TEST_F(ConfigTest, UnreadableFileIsNeverOverwritten) {
 	cfg.set("config/other", "2", true);
 	const std::string err = testing::internal::GetCapturedStderr();
 	EXPECT_NE(err.find("could not be read, so it is not overwritten"), std::string::npos) << err;
+	EXPECT_EQ(read_whole_file(config_path()), locked);
+
+	// A read that fails half-way is no reason to replace the file by half
+	// of it, and no reason to fail the program either.
+	set_input_stream_factory([](const char* path, std::ios_base::openmode mode)
+	                                 -> std::unique_ptr<std::istream> {
+		if (std::string(path).find("zorel.cfg") != std::string::npos) {
+			return std::make_unique<Broken_istream>("<config>\n<secret>1</sec");
+		}
+		return std::make_unique<std::ifstream>(path, mode);
+	});
+	Configuration broken;
+	EXPECT_FALSE(broken.read_config_file("zorel.cfg"));
+	set_input_stream_factory(nullptr);
+	EXPECT_FALSE(broken.key_exists("config/secret"));
+	testing::internal::CaptureStderr();
+	EXPECT_FALSE(broken.write_back());
+	testing::internal::GetCapturedStderr();
 	EXPECT_EQ(read_whole_file(config_path()), locked);
 
 	// Text that is no element at all is not ours to replace either.

@@ -92,6 +92,8 @@ TEST(GameIdentity, DamagedZipMemberRaisesReadFailure) {
 		FAIL() << "no exception";
 	} catch (const file_read_exception& e) {
 		EXPECT_STREQ(e.what(), "Error reading from file games/bg/static/initgame.dat");
+		EXPECT_STREQ(e.source_file, "gamemgr/modmgr");
+		EXPECT_EQ(e.source_line, 306);
 	}
 }
 

@@ -130,12 +130,11 @@ TEST_F(ModTest, SameTitleTwiceAndCompatibilityChecks) {
 
 // Mod files come from anywhere: a title must not lead out of the mods folder.
 TEST_F(ModTest, TitlesThatCannotNameAFolderAreLeftOut) {
-	const char* const bad[] = {"",      ".", "..", "../../escape", "a/b", "a\\b", "&lt;STATIC&gt;",
-	                           "x&gt;y"};
+	const std::string bad[] = {"",      ".", "..", "../../escape", "a/b", "a\\b", "&lt;STATIC&gt;",
+	                           "x&gt;y", std::string("..\0x", 4)};
 	int               n     = 0;
-	for (const char* title : bad) {
-		write_mod("bad" + std::to_string(n++) + ".cfg",
-		          std::string("<mod_title>") + title + "</mod_title>");
+	for (const std::string& title : bad) {
+		write_mod("bad" + std::to_string(n++) + ".cfg", "<mod_title>" + title + "</mod_title>");
 	}
 	write_mod("good.cfg", "");
 	testing::internal::CaptureStderr();
@@ -144,7 +143,7 @@ TEST_F(ModTest, TitlesThatCannotNameAFolderAreLeftOut) {
 	EXPECT_EQ(titles(game), (std::vector<std::string>{"good"}));
 	EXPECT_NE(err.find("bad0.cfg"), std::string::npos) << err;
 	EXPECT_NE(err.find("'../../escape'"), std::string::npos) << err;
-	EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 8);
+	EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 9);
 	EXPECT_FALSE(std::filesystem::exists(dir.file("escape")));
 	EXPECT_FALSE(std::filesystem::exists(dir.file("save/escape")));
 	EXPECT_FALSE(is_system_path_defined("<DEVELMYGAME_../../ESCAPE_PATCH>"));
@@ -186,14 +185,25 @@ TEST_F(ModTest, FolderSettingsOutsideTheirFolderFallBackToTheDefault) {
 	                     "<source>__MOD_PATH__/../../../src</source>"
 	                     "<gamedat_path>" + dir.file("elsewhere") + "</gamedat_path>"
 	                     "<savegame_path>__MODS__/../x</savegame_path>");
+	// A NUL would end the name at the "..".
+	write_mod("nul.cfg", std::string("<patch>__MOD_PATH__/..\0/x</patch>", 33));
 	testing::internal::CaptureStderr();
 	ModManager game("mygame", "m", false, true);
 	const std::string err = testing::internal::GetCapturedStderr();
-	ASSERT_EQ(game.get_mod_list().size(), 1u);
+	ASSERT_EQ(game.get_mod_list().size(), 2u);
+	EXPECT_EQ(get_system_path("<DEVELMYGAME_NUL_PATCH>"), path + "/mods/nul/patch");
 	EXPECT_EQ(get_system_path("<DEVELMYGAME_FAR_PATCH>"), path + "/mods/far/patch");
 	EXPECT_EQ(get_system_path("<DEVELMYGAME_FAR_SOURCE>"), path + "/mods/far/patch");
 	EXPECT_EQ(get_system_path("<DEVELMYGAME_FAR_GAMEDAT>"), dir.file("save/mygame/mods/far/gamedat"));
 	EXPECT_EQ(get_system_path("<DEVELMYGAME_FAR_SAVEGAME>"), dir.file("save/mygame/mods/far"));
 	EXPECT_NE(err.find("Mod 'far': mod_info/patch '/etc' is outside its folder"), std::string::npos);
 	EXPECT_FALSE(std::filesystem::exists(dir.file("elsewhere")));
+
+	// A setting naming its own alias would end the program when defined.
+	// (The game's prefix is taken, so the second manager uses its name.)
+	write_mod("self.cfg", "<patch>__MOD_PATH__/&lt;MYGAME_SELF_PATCH&gt;</patch>");
+	testing::internal::CaptureStderr();
+	ModManager again("mygame", "m", false, true);
+	testing::internal::GetCapturedStderr();
+	EXPECT_EQ(get_system_path("<MYGAME_SELF_PATCH>"), path + "/mods/self/patch");
 }

@@ -76,6 +76,23 @@ TEST(ShapeInfo, CopyIsDeepAndKeepsDollsOnRequest) {
 	EXPECT_EQ(target.gump_shape, 5);
 	EXPECT_EQ(target.npcpaperdoll->body_shape, 11);
 
+	// Paperdoll items: kept when the target has any, copied when it has none.
+	Paperdoll_item own;
+	own.shape = 900;
+	Paperdoll_item theirs;
+	theirs.shape = 901;
+	src.add_paperdoll_info(theirs);
+	Shape_info with_items;
+	with_items.add_paperdoll_info(own);
+	with_items.copy(src, true);
+	ASSERT_EQ(with_items.objpaperdoll.size(), 1u);
+	EXPECT_EQ(with_items.objpaperdoll[0].shape, 900);
+	Shape_info without_items;
+	without_items.copy(src, true);
+	ASSERT_EQ(without_items.objpaperdoll.size(), 1u);
+	EXPECT_EQ(without_items.objpaperdoll[0].shape, 901);
+	src.clear_paperdoll_info();
+
 	target = target; // self-assignment keeps everything
 	EXPECT_EQ(target.weapon->damage, 9);
 	src.weapon.reset();
@@ -262,6 +279,8 @@ TEST(ShapeInfo, OtherLookups) {
 	EXPECT_EQ(info.warmth_for_frame(1), 0);
 	info.add_warmth_info(Warmth_info(-1, 6));
 	EXPECT_EQ(info.warmth_for_frame(1), 6);
+	info.add_warmth_info(Warmth_info(1, 8));
+	EXPECT_EQ(info.warmth_for_frame(33), 8); // frame & 31
 }
 
 TEST(ShapeInfo, Set3dAndTiles) {

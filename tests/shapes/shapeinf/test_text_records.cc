@@ -72,6 +72,9 @@ TEST(TextRecords, LinesReadAndWrittenBack) {
 	        {"paperdoll no frames", trip<Paperdoll_item>, "3/0/6/0/0/876/-1",
 	         ":100/3/0/6/0/0/876\n"},
 	        {"paperdoll short", trip<Paperdoll_item>, "3/0/6/0/0/876", ":100/3/0/6/0/0/876/0\n"},
+	        {"paperdoll any frame", trip<Paperdoll_item>, "-5/0/3/1/0/876/2",
+	         ":100/-1/0/3/1/0/876/2\n"},
+	        {"paperdoll deletion", trip<Paperdoll_item>, "5/1/3/-255/1/876/2", ":100/5/1/3/-255\n"},
 	};
 	for (const Case& c : cases) {
 		EXPECT_EQ(c.trip(c.values), c.written) << c.what;
@@ -199,6 +202,8 @@ TEST(TextRecords, FrameFlags) {
 	const auto old = parse<Frame_flags_info>("2/1/0/1", 5);
 	EXPECT_EQ(old.quality, -1);
 	EXPECT_EQ(old.flags, 0x5u);
+	// An unreadable value clears its flag and ends the list.
+	EXPECT_EQ(parse<Frame_flags_info>("2/-1/1/x/1").flags, 0x1u);
 	const auto all = parse<Frame_flags_info>(
 	        "2/3/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/1/"
 	        "1");
