@@ -80,7 +80,10 @@ std::size_t Flex::get_entry(std::uint32_t index, std::size_t& len) const {
 
 Flex_writer::Flex_writer(ODataSource& dest, const std::string& title, std::size_t n,
                          std::uint32_t version)
-    : out(dest), count(n), start(position()), object_start(0), table(2 * n, 0) {
+    : out(dest), count(n), start(0), object_start(0), table(2 * n, 0) {
+	// Taken here, not in the initialiser list: position() records a failed
+	// stream in a member that is initialised after start.
+	start = position();
 	write_header(out, title, count, version);
 	object_start = start + Flex_header::SIZE + 8 * count;
 	if (position() != object_start) {

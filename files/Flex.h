@@ -22,6 +22,7 @@ struct Flex_header {
 	std::uint32_t magic2      = 0; // 0xCC, or 0xCC00 + version.
 	std::uint32_t reserved[9] = {};
 };
+static_assert(sizeof(Flex_header) == Flex_header::SIZE, "Flex_header mirrors the file");
 
 class Flex : public U7file {
 public:

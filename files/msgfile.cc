@@ -12,9 +12,13 @@ namespace {
 	// growing a list to millions of slots.
 	constexpr std::uint32_t max_entry_number = 1u << 20;
 	// All lists of one file together, so that many sections cannot add up
-	// to a huge allocation either.
+	// to a huge allocation either. Real files stay far below: the ':' lines
+	// of a large shape_info.txt fill a few hundred thousand slots.
 	constexpr std::size_t max_total_slots = std::size_t(1) << 21;
 	constexpr std::size_t reserved_slots  = 1000;
+	// Room reserved up front is only a speed-up: a file of thousands of
+	// empty sections gets none once this much is reserved, and still parses.
+	constexpr std::size_t max_reserved_slots = std::size_t(1) << 18;
 
 	Text_msg_reader::Parse_hook& parse_hook() {
 		static Text_msg_reader::Parse_hook hook;
@@ -141,7 +145,9 @@ bool Text_msg_reader::parse() {
 	if (text.empty()) {
 		return true;
 	}
-	std::size_t total_slots = reserved_slots;
+	// Slots in use across all lists, and slots reserved beyond them.
+	std::size_t total_slots    = 0;
+	std::size_t reserved_total = reserved_slots;
 
 	bool                   in_section = false;
 	Entry_list*            current    = &entries;
@@ -189,9 +195,9 @@ bool Text_msg_reader::parse() {
 				return false;
 			}
 			current = &sections[name];
-			if (total_slots + reserved_slots <= max_total_slots) {
+			if (reserved_total + reserved_slots <= max_reserved_slots) {
 				current->reserve(reserved_slots);
-				total_slots += reserved_slots;
+				reserved_total += reserved_slots;
 			}
 			cur_lowest = &(section_lowest[name] = NO_ENTRY);
 			in_section = true;

@@ -358,6 +358,10 @@ TEST(IFFReader, ChunksPaddingAndEnd) {
 	Bytes only_type;
 	only_type.str("FORM").u32be(12).str("TYPE");
 	EXPECT_EQ(in_memory<IFF>(only_type.s)->entry_count(), 0u);
+	// The loop stops at the form length itself, not 8 bytes later: a chunk
+	// starting at byte 12 of a form of length 12 is not read.
+	only_type.str("AAAA").u32be(2).str("hi");
+	EXPECT_EQ(in_memory<IFF>(only_type.s)->entry_count(), 0u);
 
 	Bytes zero_chunk; // A zero-size chunk ends the index.
 	zero_chunk.str("FORM").u32be(40).str("TYPE").str("AAAA").u32be(0).str("BBBB").u32be(1).str("x");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <type_traits>
 
 #include "files/databuf.h"
 #include "files/msgfile.h"
@@ -99,17 +100,19 @@ TEST(TextMsgReader, SectionNames) {
 }
 
 TEST(TextMsgReader, WarningsKeepParsing) {
-	Parsed p("\r\n%%section a\r\n\r\n%%section b\r\n1:x\r\nno colon\r\n%%endsection\r\n"
-	         "%%endsection\r\n2:y\r\n");
-	EXPECT_EQ(p.err, "Line 3 has a section starting inside another section\n"
-	                 "Missing ':' in line 5.  Ignoring line\n"
-	                 "Line 7 has an endsection without a section\n");
+	// A line of blanks keeps its number; empty lines have none.
+	Parsed p("\r\n%%section a\r\n\r\n \t\r\n%%section b\r\n1:x\r\nno colon\r\n"
+	         "%%endsection\r\n%%endsection\r\n2:y\r\n");
+	EXPECT_EQ(p.err, "Line 4 has a section starting inside another section\n"
+	                 "Missing ':' in line 6.  Ignoring line\n"
+	                 "Line 8 has an endsection without a section\n");
 	ASSERT_TRUE(p.section("a"));
 	ASSERT_TRUE(p.section("b"));
 	EXPECT_EQ(slot(*p.section("b"), 1), "x");
 	EXPECT_EQ(slot(p.global(), 2), "y");
 	// The same text with bare line feeds reads the same.
-	Parsed lf("\n%%section a\n\n%%section b\n1:x\nno colon\n%%endsection\n%%endsection\n2:y\n");
+	Parsed lf("\n%%section a\n\n \t\n%%section b\n1:x\nno colon\n%%endsection\n%%endsection\n"
+	          "2:y\n");
 	EXPECT_EQ(lf.err, p.err);
 }
 
@@ -138,7 +141,27 @@ TEST(TextMsgReader, ListsStayBounded) {
 	Parsed p(text);
 	EXPECT_NE(p.err.find("doesn't start with a number"), std::string::npos);
 	EXPECT_TRUE(p.reader->get_sections().empty());
+
+	// The bound must not refuse a file of many small sections: room
+	// reserved up front is not counted as slots in use.
+	std::string many;
+	for (int i = 0; i < 3000; i++) {
+		many += "%%section s" + std::to_string(i) + "\n" + std::to_string(i % 500) + ":x\n" +
+		        "%%endsection\n";
+	}
+	Parsed ok(many);
+	EXPECT_EQ(ok.err, "");
+	EXPECT_EQ(ok.reader->get_sections().size(), 3000u);
+	ASSERT_TRUE(ok.section("s2999"));
+	EXPECT_EQ(slot(*ok.section("s2999"), 499), "x");
 }
+
+// Entries and section names are views into the reader's own text.
+static_assert(!std::is_copy_constructible_v<Text_msg_reader> &&
+                      !std::is_move_constructible_v<Text_msg_reader> &&
+                      !std::is_copy_assignable_v<Text_msg_reader> &&
+                      !std::is_move_assignable_v<Text_msg_reader>,
+              "Text_msg_reader must stay where its views point");
 
 TEST(TextMsgReader, Version) {
 	struct Case {
