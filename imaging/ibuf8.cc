@@ -518,10 +518,9 @@ void Image_buffer8::paint_rle(int x, int y, const uint8_t* rle, Pixel_op op) {
 			const int  b   = *rle++;
 			const int  m   = b >> 1;
 			const bool run = b & 1;
-			if (m == 0) {
-				return;    // Never in validated data; stops a runaway walk.
-			}
-			if (visible && cx < cr && cx + m > cl) {
+			// A block of no pixels is sound data (the frame reader accepts
+			// it): it is stepped over, not taken as the end of the frame.
+			if (m != 0 && visible && cx < cr && cx + m > cl) {
 				const int64_t from = std::max(cx, cl);
 				const int64_t to   = std::min(cx + m, cr);
 				if (run) {

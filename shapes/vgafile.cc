@@ -25,6 +25,9 @@ using std::uint8_t;
 // would read or write through an empty slot.
 #define VGA_CHECK(cond) \
 	((cond) ? static_cast<void>(0) : check_failed(#cond, __FILE__, __LINE__))
+// The same with the text to show, where the test is written differently.
+#define VGA_CHECK_TEXT(cond, text) \
+	((cond) ? static_cast<void>(0) : check_failed(text, __FILE__, __LINE__))
 
 namespace {
 
@@ -750,6 +753,11 @@ Shape_frame* Shape::reflect(
 		return nullptr;
 	}
 	const size_t slot = static_cast<size_t>(framenum) | 32;
+	if (slot < static_cast<size_t>(num_frames)) {
+		// The slot holds a frame of the shape (frame numbers 96 and up
+		// name it too): a mirror there would replace it, and be saved.
+		return nullptr;
+	}
 	if (frames.size() <= slot) {
 		frames.resize(slot + 1);
 	}
@@ -758,14 +766,16 @@ Shape_frame* Shape::reflect(
 }
 
 void Shape::set_frame(std::unique_ptr<Shape_frame> frame, int framenum) {
-	VGA_CHECK(framenum >= 0 && framenum < num_frames);
+	VGA_CHECK_TEXT(framenum >= 0 && framenum < num_frames,
+				   "framenum >= 0 && static_cast<unsigned>(framenum) < num_frames");
 	drop_mirrors();
 	frames[framenum] = std::move(frame);
 	modified         = true;
 }
 
 void Shape::add_frame(std::unique_ptr<Shape_frame> frame, int framenum) {
-	VGA_CHECK(framenum >= 0 && framenum <= num_frames);
+	VGA_CHECK_TEXT(framenum >= 0 && framenum <= num_frames,
+				   "framenum >= 0 && static_cast<unsigned>(framenum) <= num_frames");
 	drop_mirrors();
 	frames.insert(frames.begin() + framenum, std::move(frame));
 	num_frames++;
@@ -773,7 +783,8 @@ void Shape::add_frame(std::unique_ptr<Shape_frame> frame, int framenum) {
 }
 
 void Shape::del_frame(int framenum) {
-	VGA_CHECK(framenum >= 0 && framenum < num_frames);
+	VGA_CHECK_TEXT(framenum >= 0 && framenum < num_frames,
+				   "framenum >= 0 && static_cast<unsigned>(framenum) < num_frames");
 	drop_mirrors();
 	frames.erase(frames.begin() + framenum);
 	num_frames--;
@@ -1063,9 +1074,13 @@ Shape_frame* Vga_file::get_shape(int shapenum, int framenum) {
 		return frame;
 	}
 	if (!flex) {
-		// A bare shape was read whole; only its mirrors are still to make.
-		if (framenum >= shp->get_num_frames() && (framenum & 32)
-			&& shp->get_frame(framenum % 32)) {
+		// A bare shape was read whole; flat frame numbers are taken modulo
+		// 32 as in an archive, and only mirrors are still to make.
+		Shape_frame* base = shp->get_frame(framenum % 32);
+		if (base && !base->is_rle()) {
+			return base;
+		}
+		if (base && framenum >= shp->get_num_frames() && (framenum & 32)) {
 			return shp->reflect(sources, shapenum, framenum % 32, shape_counts);
 		}
 		return nullptr;

@@ -159,7 +159,7 @@ public:
 	// and the frame left with the caller, when the slot does not exist.
 	Shape_frame* store_frame(std::unique_ptr<Shape_frame>& frame, int framenum);
 	// The mirror image of frame framenum, kept in slot framenum + 32; null
-	// when the frame cannot be had.
+	// when the frame cannot be had or that slot is a frame of the shape.
 	Shape_frame* reflect(
 			Shape_sources& sources, int shapenum, int framenum,
 			const std::vector<std::uint32_t>& counts);

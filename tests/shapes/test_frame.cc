@@ -192,6 +192,23 @@ TEST(Shape_frame_reading, damaged_scan_lines_give_an_empty_frame) {
 	}
 }
 
+// Blocks of no pixels are sound data: they are stepped over, and the
+// blocks and scan lines after them are painted.
+TEST(Shape_frame_reading, zero_pixel_blocks_are_stepped_over) {
+	const std::string entry = bytes({2, 0, 0, 0, 0, 0, 1, 0,    // Right 2, below 1.
+									 7, 0, 0, 0, 0, 0,          // Encoded, 3 pixels.
+									 1, 9, 0, 5, 4, 2, 6,       // Empty run and raw.
+									 4, 0, 0, 0, 1, 0, 7, 8,    // Unencoded, row 1.
+									 0, 0});
+	IBufferDataView   in(entry.data(), entry.size());
+	Shape_frame       frame;
+	Cerr_capture      err;
+	frame.get_rle_shape(&in, 0, entry.size());
+	EXPECT_TRUE(err.text.str().empty());
+	EXPECT_EQ(painted(frame, 3, 2, 0, 0),
+			  (std::vector<std::uint8_t>{4, 4, 6, 7, 8, 255}));
+}
+
 TEST(Shape_frame_reading, an_entry_cut_at_any_length_is_refused_cleanly) {
 	const std::string entry = frame_entry(*fixtures::pattern_frame(9, 5, 3));
 	for (std::size_t len = 0; len < entry.size(); len++) {

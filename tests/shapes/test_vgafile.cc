@@ -171,6 +171,12 @@ TEST_F(Shape_files, mirrors_and_flat_frame_numbers) {
 	Shape_frame* real = file.get_shape(1, 35);
 	ASSERT_NE(real, nullptr);
 	EXPECT_EQ(real->get_width(), 2 + 35);
+	// Frame 99 names the mirror slot 35 too, which here is a frame of the
+	// shape: it must stay, or the shape would be saved with a mirror in it.
+	EXPECT_EQ(file.get_shape(1, 99), nullptr);
+	EXPECT_EQ(file.get_shape(1, 35), real);
+	EXPECT_EQ(file.get_shape_all_frames(1)->get_frame(35), real);
+	EXPECT_EQ(real->get_width(), 2 + 35);
 	// Flat frames are numbered modulo 32, and stay the same object.
 	Shape_frame* flat1 = file.get_shape(2, 1);
 	ASSERT_NE(flat1, nullptr);
@@ -233,6 +239,14 @@ TEST_F(Shape_files, single_shape_file) {
 	Shape_file loaded(stat("face.shp").c_str());
 	EXPECT_EQ(loaded.get_num_frames(), 3);
 	EXPECT_EQ(shape_bytes(loaded), shape_bytes(shape));
+
+	// A bare shape of flat tiles numbers its frames modulo 32 too.
+	write_whole_file(stat("tile.shp"), flat_shape_entry(3, 50));
+	Vga_file tiles(stat("tile.shp").c_str());
+	EXPECT_FALSE(tiles.is_flex());
+	ASSERT_NE(tiles.get_shape(0, 1), nullptr);
+	EXPECT_EQ(tiles.get_shape(0, 33), tiles.get_shape(0, 1));
+	EXPECT_EQ(tiles.get_shape(0, 35), nullptr);
 }
 
 TEST_F(Shape_files, new_shape_limits) {
@@ -307,8 +321,10 @@ TEST(ShapeDeathTest, frame_edits_outside_the_shape_end_the_program) {
 	shape.add_frame(fixtures::solid_frame(2, 2, 1), 0);
 	shape.add_frame(fixtures::solid_frame(2, 2, 1), 1);    // At num_frames: appends.
 	EXPECT_EQ(shape.get_num_frames(), 2);
-	EXPECT_DEATH(shape.add_frame(fixtures::solid_frame(2, 2, 1), 3), "framenum <= num_frames");
-	EXPECT_DEATH(shape.del_frame(2), "framenum < num_frames");
+	EXPECT_DEATH(shape.add_frame(fixtures::solid_frame(2, 2, 1), 3),
+				 "framenum >= 0 && static_cast<unsigned>\\(framenum\\) <= num_frames");
+	EXPECT_DEATH(shape.del_frame(2),
+				 "framenum >= 0 && static_cast<unsigned>\\(framenum\\) < num_frames");
 	EXPECT_DEATH(shape.set_frame(fixtures::solid_frame(2, 2, 1), -1), "framenum >= 0");
 }
 
