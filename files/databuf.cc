@@ -259,7 +259,7 @@ std::uint32_t IBufferDataView::read_u32_be() {
 
 void IBufferDataView::read(void* buf, std::size_t n) {
 	const std::size_t avail = left();
-	if (avail > 0) {
+	if (avail > 0 && n > 0) {
 		const std::size_t len = std::min(n, avail);
 		std::memcpy(buf, start + pos, len);
 		if (len < n) {

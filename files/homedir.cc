@@ -107,8 +107,13 @@ void redirect_output(const char* prefix) {
 void remove_log_if_empty(std::FILE* stream, const std::string& path) {
 	std::fflush(stream);
 	struct stat st;
+	struct stat named;
 	const int   fd = fileno(stream);
-	if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::ftell(stream) == 0) {
+	// Only the stream's own file goes: a path that names another file (a
+	// different home folder or prefix) is left alone.
+	if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::ftell(stream) == 0
+		&& stat(path.c_str(), &named) == 0 && named.st_dev == st.st_dev
+		&& named.st_ino == st.st_ino) {
 		// The stream stays open: something may still write to it after
 		// this runs (an exit handler). Only the empty file goes.
 		platform::remove_path(path.c_str());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fnmatch.h>
@@ -160,11 +161,10 @@ namespace {
 	// returns true: the name as given, then with one more trailing component
 	// upper-cased at each step. Returns whether an attempt succeeded.
 	template <typename Attempt>
-	bool try_case_forms(std::string p, Attempt attempt, bool stop_at_success = true) {
-		if (attempt(p) && stop_at_success) {
+	bool try_case_forms(std::string p, Attempt attempt) {
+		if (attempt(p)) {
 			return true;
 		}
-		bool        any = false;
 		std::size_t end = p.size();
 		while (true) {
 			std::size_t begin = end;
@@ -175,13 +175,10 @@ namespace {
 				p[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(p[i])));
 			}
 			if (attempt(p)) {
-				any = true;
-				if (stop_at_success) {
-					return true;
-				}
+				return true;
 			}
 			if (begin == 0) {
-				return any;
+				return false;
 			}
 			end = begin - 1;
 		}
@@ -296,6 +293,9 @@ int list_files(const std::string& mask, std::vector<std::string>& out, bool quie
 	const std::string pattern = slash == std::string::npos ? m : m.substr(slash + 1);
 
 	std::vector<std::string> found;
+	// No match is reported as a missing file; a folder that cannot be read
+	// by the reason the system gives.
+	int error = ENOENT;
 	if (!has_unexpanded_alias(m)) {
 		if (auto dir = Directory_stream::open(folder.empty() ? "." : folder.c_str())) {
 			std::string entry;
@@ -304,11 +304,13 @@ int list_files(const std::string& mask, std::vector<std::string>& out, bool quie
 					found.push_back(folder + entry);
 				}
 			}
+		} else if (errno != 0) {
+			error = errno;
 		}
 	}
 	if (found.empty()) {
 		if (!quiet) {
-			std::cerr << "Error while listing files: " << std::strerror(ENOENT) << std::endl;
+			std::cerr << "Error while listing files: " << std::strerror(error) << std::endl;
 		}
 		return 0;
 	}
@@ -389,7 +391,9 @@ int make_directory(const char* path, int mode, bool parents) {
 			}
 		}
 	}
-	return platform::make_dir(p.c_str(), mode);
+	// mode is taken for the interface only: every folder gets 0755, so a
+	// caller's 0 cannot make a folder that nobody may enter.
+	return platform::make_dir(p.c_str(), 0755);
 }
 
 void remove_file(const char* path) {
@@ -399,9 +403,10 @@ void remove_file(const char* path) {
 	}
 	// Only the form an open would find goes: several files that differ only
 	// in letter case are different files.
+	// A link to a file goes as a link; a folder, or a link to one, is no
+	// file an open would find.
 	try_case_forms(name, [](const std::string& form) {
-		if (platform::is_symlink(form.c_str())
-			|| (platform::is_regular_file(form.c_str()))) {
+		if (platform::is_regular_file(form.c_str())) {
 			platform::remove_path(form.c_str());
 			return true;
 		}
@@ -521,9 +526,10 @@ char* Get_mapped_name(const char* from, int map_num, char* to) {
 }
 
 int find_next_map(int start, int count) {
-	const int first = std::max(start, 0);
-	const int last  = std::min(start + count - 1, 255);
-	for (int n = first; n <= last; n++) {
+	// Computed wide: start + count may be beyond int for any int arguments.
+	const long long first = std::max(start, 0);
+	const long long last  = std::min(static_cast<long long>(start) + count - 1, 255LL);
+	for (int n = static_cast<int>(first); n <= last; n++) {
 		if (file_exists(Get_mapped_name("<STATIC>/", n))
 			|| file_exists(Get_mapped_name("<PATCH>/", n))) {
 			return n;

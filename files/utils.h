@@ -72,7 +72,8 @@ std::uint32_t crc32_of_file(const char* path, bool quiet = false);
 // The same checksum over memory, continuing from crc.
 std::uint32_t crc32_update(std::uint32_t crc, const void* data, std::size_t len);
 
-// 0 when created, -1 otherwise (already there or a failure).
+// 0 when created, -1 otherwise (already there or a failure). The folder
+// always gets mode 0755; mode is kept for the interface.
 int  make_directory(const char* path, int mode = 0755, bool parents = false);
 void remove_file(const char* path);
 // 0 on success, -1 on failure; a symbolic link is removed as a link.

@@ -1,5 +1,9 @@
-// Alias definitions and expansion on arbitrary text. Aliases only refer to
-// later ones, so no input can make a cycle (which ends the program by design).
+// Alias definitions and expansion on arbitrary text. A cycle or a tenth
+// look-up ends the program by design, so the definitions are kept acyclic:
+// a value either holds no bracket at all, or starts with a whole reference
+// to a later alias and holds no bracket after it. (Any bracket elsewhere
+// could rebuild an earlier alias from pieces, "<A1>0>" with "<A1>" = "<A";
+// a lone separator would be stored empty and let one value expand twice.)
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,11 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 		}
 	}
 	const char* names[] = {"<A0>", "<A1>", "<A2>", "<A3>"};
+	auto no_brackets = [](const std::string& t) {
+		return t.find_first_of("<>") == std::string::npos;
+	};
 	for (std::size_t i = 0; i + 1 < parts.size() && i < 4; i++) {
 		const std::string& value = parts[i];
-		bool               safe  = true;
-		for (std::size_t j = 0; j <= i; j++) {
-			safe = safe && value.find(names[j]) == std::string::npos;
+		bool               safe  = value != "/" && value != "\\" && no_brackets(value);
+		for (std::size_t j = i + 1; j < 4 && !safe; j++) {
+			const std::string ref = names[j];
+			safe = value.compare(0, ref.size(), ref) == 0 && no_brackets(value.substr(ref.size()));
 		}
 		if (safe) {
 			add_system_path(names[i], value);

@@ -68,6 +68,21 @@ bool descriptor_is_open(int fd) {
 }
 
 namespace {
+	// The file a write to target really replaces: a symbolic link is
+	// followed, so that saving keeps the link and updates what it names.
+	std::string resolve_link(const std::string& target) {
+		if (!is_symlink(target.c_str())) {
+			return target;
+		}
+		char* real = realpath(target.c_str(), nullptr);
+		if (!real) {
+			return target;    // A dangling link is replaced like a file.
+		}
+		std::string resolved(real);
+		std::free(real);
+		return resolved;
+	}
+
 	// The mode a newly created file would get: kept from the file it
 	// replaces, else the usual 0666 less the process's umask.
 	mode_t mode_for(const std::string& target) {
@@ -83,17 +98,17 @@ namespace {
 
 Replacing_ofstream::Replacing_ofstream(
 		const std::string& target, std::ios_base::openmode mode)
-		: target_name(target), unwinding_at_start(std::uncaught_exceptions()) {
+		: target_name(resolve_link(target)), unwinding_at_start(std::uncaught_exceptions()) {
 	done = true;    // Nothing to commit until the temporary file is open.
-	if (is_directory(target.c_str())) {
+	if (is_directory(target_name.c_str())) {
 		return;
 	}
-	std::string pattern = target + ".tmpXXXXXX";
+	std::string pattern = target_name + ".tmpXXXXXX";
 	const int   fd      = mkstemp(pattern.data());
 	if (fd < 0) {
 		return;
 	}
-	fchmod(fd, mode_for(target));
+	fchmod(fd, mode_for(target_name));
 	::close(fd);
 	temp_name = pattern;
 	open(temp_name, mode | std::ios_base::out | std::ios_base::trunc);

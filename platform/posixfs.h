@@ -24,7 +24,8 @@ bool descriptor_is_open(int fd);
 
 // An output file stream that writes to a temporary file beside its target
 // and renames it over the target on commit(). Without commit() the target
-// is left as it was.
+// is left as it was. A target that is a symbolic link keeps its link: the
+// file it names is the one replaced.
 class Replacing_ofstream : public std::ofstream {
 public:
 	Replacing_ofstream(const std::string& target, std::ios_base::openmode mode);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
+#include <unistd.h>
 #include <string>
 
 #include "files/databuf.h"
@@ -116,12 +118,26 @@ TEST(MemorySource, OwningSourceCopiesAndCopiesOut) {
 }
 
 TEST(StreamOutput, WritesBothByteOrders) {
-	OBufferDataSource out;
-	out.write_u16_be(0x1234);
-	out.write_u32_le(0xFFFF1A00u);
-	out.write_u8(0x1ff);
-	out.write_string("ab");
-	EXPECT_EQ(out.get_buffer(), std::string("\x12\x34\x00\x1a\xff\xff\xff" "ab", 9));
+	const std::string expected("\x12\x34\x00\x1a\xff\xff\xff" "ab" "\x78\x56\x12\x34\x56\x78", 15);
+	auto write_all = [](ODataSource& out) {
+		out.write_u16_be(0x1234);
+		out.write_u32_le(0xFFFF1A00u);
+		out.write_u8(0x1ff);
+		out.write_string("ab");
+		out.write_u16_le(0xab5678);
+		out.write_u32_be(0x12345678u);
+	};
+	OBufferDataSource memory;
+	write_all(memory);
+	EXPECT_EQ(memory.get_buffer(), expected);
+
+	std::ostringstream os;
+	OStreamDataSource  stream(&os);
+	write_all(stream);
+	EXPECT_EQ(os.str(), expected);
+	EXPECT_EQ(stream.get_pos(), expected.size());
+	EXPECT_EQ(stream.get_size(), expected.size());
+	EXPECT_TRUE(stream.good());
 }
 
 TEST(FileSource, MissingFileIsNotGoodAndThrowsNothing) {
@@ -156,6 +172,14 @@ TEST(FileSource, ReadsAndBoundsLengthsByTheFile) {
 	in.read_string(s, 1u << 30);
 	EXPECT_EQ(s, "\x04\x05");
 	EXPECT_TRUE(in.fail());
+
+	// copy_to takes what is left and ends at the end.
+	in.clear_error();
+	in.seek(2);
+	OBufferDataSource out;
+	in.copy_to(out);
+	EXPECT_EQ(out.get_buffer(), "\x03\x04\x05");
+	EXPECT_TRUE(in.at_end());
 }
 
 TEST(FileOutput, ReplacesTheTargetOnlyWhenComplete) {
@@ -189,6 +213,23 @@ TEST(FileOutput, ReplacesTheTargetOnlyWhenComplete) {
 	std::vector<std::string> names;
 	list_files(dir.file("*"), names, true);
 	EXPECT_EQ(names.size(), 3u);    // ".", ".." and out.dat.
+}
+
+TEST(FileOutput, SavingThroughALinkKeepsTheLink) {
+	Temp_dir          dir;
+	const std::string real = dir.file("real.dat");
+	const std::string link = dir.file("link.dat");
+	write_whole_file(real, "old");
+	ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+	{
+		OFileDataSource out(link);
+		out.write_string("new");
+		out.close();
+	}
+	EXPECT_EQ(read_whole_file(real), "new");
+	char target[256] = {};
+	EXPECT_GT(readlink(link.c_str(), target, sizeof(target) - 1), 0);
+	EXPECT_EQ(std::string(target), real);
 }
 
 TEST(FileOutput, UnwritableTargetThrowsOpenException) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include "files/utils.h"
@@ -38,6 +39,19 @@ TEST(HomeDir, FromTheUserDataFolderAndCreated) {
 				unsetenv("XDG_DATA_HOME");
 				setenv("HOME", dir.path().c_str(), 1);
 				std::exit(get_home_dir() == dir.file(".local/share/Zorel") ? 0 : 3);
+			},
+			::testing::ExitedWithCode(0), "");
+	// A relative XDG_DATA_HOME is ignored; without HOME the password
+	// database's home is used.
+	EXPECT_EXIT(
+			{
+				clear_aliases();
+				setenv("XDG_DATA_HOME", "relative", 1);
+				unsetenv("HOME");
+				const passwd* pw = getpwuid(getuid());
+				const bool    ok = pw && pw->pw_dir
+								&& get_home_dir() == std::string(pw->pw_dir) + "/.local/share/Zorel";
+				std::exit(ok ? 0 : 3);
 			},
 			::testing::ExitedWithCode(0), "");
 }
@@ -102,6 +116,21 @@ TEST(ConsoleLogs, ClosedStreamsGoToLogsAndEmptyLogsGo) {
 			::testing::ExitedWithCode(0), "");
 	EXPECT_EQ(read_whole_file(dir.file("studio_out.txt")), "hello\n");
 	EXPECT_FALSE(path_exists(dir.file("studio_err.txt")));
+
+	// Clean-up under another prefix never deletes a file that is not the
+	// stream's own log, empty as it may be.
+	Temp_dir moved;
+	EXPECT_EXIT(
+			{
+				set_home_dir(moved.path());
+				close(2);
+				redirect_output("studio_");
+				write_whole_file(moved.file("other_err.txt"), "");
+				cleanup_output("other_");
+				std::exit(0);
+			},
+			::testing::ExitedWithCode(0), "");
+	EXPECT_TRUE(path_exists(moved.file("other_err.txt")));
 
 	// Streams that are connected are left alone: no log files.
 	Temp_dir other;

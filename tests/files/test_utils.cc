@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "files/databuf.h"
@@ -198,6 +200,13 @@ TEST_F(Files, ListFilesMatchesIgnoringCaseSorted) {
 	EXPECT_EQ(testing::internal::GetCapturedStderr(),
 			  "Error while listing files: No such file or directory\n");
 	EXPECT_EQ(out.size(), 3u);
+
+	// A folder part that is a file: the system's own reason.
+	testing::internal::CaptureStderr();
+	list_files("<A>/c.txt/*", out, false);
+	EXPECT_EQ(testing::internal::GetCapturedStderr(),
+			  "Error while listing files: Not a directory\n");
+	EXPECT_EQ(out.size(), 3u);
 }
 
 TEST_F(Files, Crc32OfFile) {
@@ -217,6 +226,13 @@ TEST_F(Files, MakeDirectoryWithParents) {
 	EXPECT_TRUE(file_exists(deep.c_str()));
 	EXPECT_EQ(make_directory(deep.c_str(), 0755, true), -1);
 	EXPECT_EQ(make_directory((dir.file("x") + "/").c_str()), 0);    // Trailing separator.
+	// The mode argument has no effect: a folder is always 0755.
+	const mode_t mask = umask(0);
+	EXPECT_EQ(make_directory(dir.file("m").c_str(), 0), 0);
+	umask(mask);
+	struct stat st;
+	ASSERT_EQ(stat(dir.file("m").c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 07777, 0755u);
 }
 
 TEST_F(Files, RemoveFileTakesOnlyTheFormAnOpenFinds) {
@@ -228,6 +244,14 @@ TEST_F(Files, RemoveFileTakesOnlyTheFormAnOpenFinds) {
 	EXPECT_TRUE(path_exists(dir.file("DATA.DAT")));
 	remove_file("<A>/data.dat");
 	EXPECT_FALSE(path_exists(dir.file("DATA.DAT")));
+
+	// A link to a folder under the name asked for is passed over, as an
+	// open would pass it over.
+	ASSERT_EQ(symlink(dir.path().c_str(), dir.file("list.txt").c_str()), 0);
+	write_whole_file(dir.file("LIST.TXT"), "");
+	remove_file("<A>/list.txt");
+	EXPECT_TRUE(path_exists(dir.file("list.txt")));
+	EXPECT_FALSE(path_exists(dir.file("LIST.TXT")));
 }
 
 TEST_F(Files, RemoveDirectoryRecursiveNeverFollowsLinks) {
@@ -278,6 +302,8 @@ TEST_F(Files, FindNextMap) {
 	EXPECT_EQ(find_next_map(0, 1), 0);
 	EXPECT_EQ(find_next_map(1, 0), -1);
 	EXPECT_EQ(find_next_map(250, 100), -1);    // Clipped at map 255.
+	EXPECT_EQ(find_next_map(2, INT_MAX), 2);     // No overflow of start + count.
+	EXPECT_EQ(find_next_map(INT_MAX, INT_MAX), -1);
 }
 
 TEST_F(Files, StreamFactoriesRedirectOpening) {
