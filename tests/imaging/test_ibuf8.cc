@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -30,13 +31,6 @@ std::vector<std::uint8_t> pixels_of(Image_buffer8& buf) {
 	const std::uint8_t* p = buf.get_bits();
 	return std::vector<std::uint8_t>(p, p + buf.get_line_width() * buf.get_height());
 }
-
-struct Cerr_capture {
-	std::ostringstream text;
-	std::streambuf*    old;
-	Cerr_capture() : old(std::cerr.rdbuf(text.rdbuf())) {}
-	~Cerr_capture() { std::cerr.rdbuf(old); }
-};
 
 }    // namespace
 

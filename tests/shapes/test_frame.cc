@@ -12,17 +12,11 @@
 #include "files/exceptions.h"
 #include "imaging/ibuf8.h"
 #include "shape_fixtures.h"
+#include "tests/support/testsupport.h"
 
 using fixtures::bytes;
 
 namespace {
-
-struct Cerr_capture {
-	std::ostringstream text;
-	std::streambuf*    old;
-	Cerr_capture() : old(std::cerr.rdbuf(text.rdbuf())) {}
-	~Cerr_capture() { std::cerr.rdbuf(old); }
-};
 
 std::string encode(const std::vector<std::uint8_t>& pix, int w, int h, int xoff = 0,
 				   int yoff = 0) {

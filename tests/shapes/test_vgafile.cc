@@ -20,13 +20,6 @@ using fixtures::rle_shape_entry;
 
 namespace {
 
-struct Cerr_capture {
-	std::ostringstream text;
-	std::streambuf*    old;
-	Cerr_capture() : old(std::cerr.rdbuf(text.rdbuf())) {}
-	~Cerr_capture() { std::cerr.rdbuf(old); }
-};
-
 std::string flat_shape_entry(int n, int base) {
 	Shape shape;
 	for (int i = 0; i < n; i++) {

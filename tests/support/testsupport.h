@@ -3,6 +3,8 @@
 #ifndef ZOREL_TESTS_SUPPORT_H
 #define ZOREL_TESTS_SUPPORT_H
 
+#include <iostream>
+#include <sstream>
 #include <string>
 
 class Temp_dir {
@@ -26,5 +28,15 @@ void        write_whole_file(const std::string& path, const std::string& bytes);
 // The whole file, or "" when it cannot be read.
 std::string read_whole_file(const std::string& path);
 bool        path_exists(const std::string& path);
+
+// Collects what std::cerr receives while it lives.
+struct Cerr_capture {
+	std::ostringstream text;
+	std::streambuf*    old;
+	Cerr_capture() : old(std::cerr.rdbuf(text.rdbuf())) {}
+	~Cerr_capture() { std::cerr.rdbuf(old); }
+	Cerr_capture(const Cerr_capture&)            = delete;
+	Cerr_capture& operator=(const Cerr_capture&) = delete;
+};
 
 #endif
