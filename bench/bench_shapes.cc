@@ -19,26 +19,26 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+	using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point start) {
-	return std::chrono::duration<double>(Clock::now() - start).count();
-}
+	double seconds_since(Clock::time_point start) {
+		return std::chrono::duration<double>(Clock::now() - start).count();
+	}
 
-struct Frame_ref {
-	Shape_frame* frame;
-	int          w, h;
-};
+	struct Frame_ref {
+		Shape_frame* frame;
+		int          w, h;
+	};
 
-// Buffer big enough for the largest frame, painted at its hot spot.
-constexpr int canvas_side = 1024;
+	// Buffer big enough for the largest frame, painted at its hot spot.
+	constexpr int canvas_side = 1024;
 
-int usage() {
-	std::fprintf(stderr, "Usage: bench_shapes [--shapes N] <static folder | shape file>\n");
-	return 2;
-}
+	int usage() {
+		std::fprintf(stderr, "Usage: bench_shapes [--shapes N] <static folder | shape file>\n");
+		return 2;
+	}
 
-}    // namespace
+} // namespace
 
 int main(int argc, char** argv) {
 	long        limit = -1;
@@ -60,12 +60,12 @@ int main(int argc, char** argv) {
 	}
 	try {
 		// Open and decode every frame (each one on its first use).
-		const auto                t_open = Clock::now();
-		Vga_file                  file(path.c_str(), SF_SHAPES_VGA);
-		const int                 nshapes = limit < 0 ? file.get_num_shapes()
-													  : std::min<int>(limit, file.get_num_shapes());
-		std::vector<Frame_ref>    frames;
-		long long                 pixels = 0;
+		const auto t_open = Clock::now();
+		Vga_file   file(path.c_str(), SF_SHAPES_VGA);
+		const int  nshapes =
+                limit < 0 ? file.get_num_shapes() : std::min<int>(limit, file.get_num_shapes());
+		std::vector<Frame_ref> frames;
+		long long              pixels = 0;
 		for (int s = 0; s < nshapes; s++) {
 			Shape* shape = file.get_shape_all_frames(s);
 			for (int f = 0; shape && f < shape->get_num_frames(); f++) {
@@ -98,13 +98,14 @@ int main(int argc, char** argv) {
 
 		// The yardstick: read the whole file, then copy as many pixels,
 		// row by row, as the frames hold.
-		double copy = 1e30;
+		double                    copy = 1e30;
 		std::vector<std::uint8_t> source(static_cast<std::size_t>(canvas_side) * canvas_side, 7);
 		for (int pass = 0; pass < 3; pass++) {
 			const auto    t = Clock::now();
 			std::ifstream in(get_system_path(path), std::ios::binary);
 			in.seekg(0, std::ios::end);
-			std::vector<char> bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+			std::vector<char> bytes(
+			        static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
 			in.seekg(0);
 			in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 			std::uint8_t* to = canvas.get_bits();
@@ -121,9 +122,9 @@ int main(int argc, char** argv) {
 		std::printf("bench_shapes: %s\n", path.c_str());
 		std::printf("  shapes %d, frames %zu, pixels %lld\n", nshapes, frames.size(), pixels);
 		std::printf("  open + decode every frame: %9.3f ms  %12.0f frames/s  %6.2f x copy\n",
-					decode * 1e3, n / std::max(decode, 1e-9), decode / std::max(copy, 1e-9));
+		            decode * 1e3, n / std::max(decode, 1e-9), decode / std::max(copy, 1e-9));
 		std::printf("  paint every frame:         %9.3f ms  %12.0f frames/s  %6.2f x copy\n",
-					paint * 1e3, n / std::max(paint, 1e-9), paint / std::max(copy, 1e-9));
+		            paint * 1e3, n / std::max(paint, 1e-9), paint / std::max(copy, 1e-9));
 		std::printf("  read file + memcpy pixels: %9.3f ms\n", copy * 1e3);
 		std::printf("  (checksum %u)\n", sum);
 	} catch (const zorel_exception& e) {

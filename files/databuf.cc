@@ -54,8 +54,7 @@ std::uint8_t IStreamDataSource::read_u8() {
 }
 
 namespace {
-	template <unsigned N>
-	std::uint32_t assemble(const std::uint8_t (&b)[N], bool big_endian) {
+	template <unsigned N> std::uint32_t assemble(const std::uint8_t (&b)[N], bool big_endian) {
 		std::uint32_t v = 0;
 		for (unsigned i = 0; i < N; i++) {
 			const unsigned idx = big_endian ? i : N - 1 - i;
@@ -63,7 +62,7 @@ namespace {
 		}
 		return v;
 	}
-}    // namespace
+} // namespace
 
 std::uint16_t IStreamDataSource::read_u16_le() {
 	std::uint8_t b[2] = {0xff, 0xff};
@@ -283,7 +282,7 @@ void IBufferDataView::read_string(std::string& s, std::size_t n) {
 
 std::unique_ptr<IDataSource> IBufferDataView::make_sub_source(std::size_t n) {
 	const std::size_t len = std::min(n, left());
-	auto sub = std::make_unique<IBufferDataView>(len ? start + pos : nullptr, len);
+	auto              sub = std::make_unique<IBufferDataView>(len ? start + pos : nullptr, len);
 	pos += len;
 	return sub;
 }
@@ -307,12 +306,12 @@ void IBufferDataView::copy_to(ODataSource& out) {
 IBufferDataSource::IBufferDataSource() : IBufferDataView(nullptr, 0) {}
 
 IBufferDataSource::IBufferDataSource(std::unique_ptr<std::uint8_t[]> bytes, std::size_t len)
-		: IBufferDataView(nullptr, 0) {
+    : IBufferDataView(nullptr, 0) {
 	take(std::move(bytes), len);
 }
 
 IBufferDataSource::IBufferDataSource(const void* bytes, std::size_t len)
-		: IBufferDataView(nullptr, 0) {
+    : IBufferDataView(nullptr, 0) {
 	auto copy = std::make_unique<std::uint8_t[]>(len);
 	if (len) {
 		std::memcpy(copy.get(), bytes, len);
@@ -342,7 +341,7 @@ namespace {
 		}
 		out.write(b, width);
 	}
-}    // namespace
+} // namespace
 
 void OStreamDataSource::write_u8(std::uint32_t v) {
 	out->put(static_cast<char>(v & 0xff));
@@ -398,8 +397,7 @@ void OStreamDataSource::clear_error() {
 }
 
 OFileDataSource::OFileDataSource(const std::string& name, bool is_text)
-		: OStreamDataSource(nullptr), path(name),
-		  stream(open_output_stream(name.c_str(), is_text)) {
+    : OStreamDataSource(nullptr), path(name), stream(open_output_stream(name.c_str(), is_text)) {
 	out = stream.get();
 }
 

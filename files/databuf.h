@@ -24,26 +24,26 @@ public:
 	virtual ~IDataSource()                     = default;
 
 	// The next byte (0..255) without moving; -1 at the end.
-	virtual int           peek()        = 0;
-	virtual std::uint8_t  read_u8()     = 0;
-	virtual std::uint16_t read_u16_le() = 0;
-	virtual std::uint16_t read_u16_be() = 0;
-	virtual std::uint32_t read_u32_le() = 0;
-	virtual std::uint32_t read_u32_be() = 0;
-	virtual void          read(void* buf, std::size_t n)            = 0;
+	virtual int           peek()                                     = 0;
+	virtual std::uint8_t  read_u8()                                  = 0;
+	virtual std::uint16_t read_u16_le()                              = 0;
+	virtual std::uint16_t read_u16_be()                              = 0;
+	virtual std::uint32_t read_u32_le()                              = 0;
+	virtual std::uint32_t read_u32_be()                              = 0;
+	virtual void          read(void* buf, std::size_t n)             = 0;
 	virtual void          read_string(std::string& s, std::size_t n) = 0;
 	// A source over the next n bytes (at most what is left). A memory
 	// source gives a view into its own bytes that must not outlive them.
 	virtual std::unique_ptr<IDataSource> make_sub_source(std::size_t n) = 0;
-	virtual void        seek(std::size_t pos)   = 0;
-	virtual void        skip(std::int64_t off)  = 0;
-	virtual std::size_t get_size()              = 0;
-	virtual std::size_t get_pos()               = 0;
-	virtual bool        at_end()                = 0;
-	virtual bool        fail()                  = 0;
-	virtual bool        bad()                   = 0;
-	virtual bool        good()                  = 0;
-	virtual void        clear_error()           = 0;
+	virtual void                         seek(std::size_t pos)          = 0;
+	virtual void                         skip(std::int64_t off)         = 0;
+	virtual std::size_t                  get_size()                     = 0;
+	virtual std::size_t                  get_pos()                      = 0;
+	virtual bool                         at_end()                       = 0;
+	virtual bool                         fail()                         = 0;
+	virtual bool                         bad()                          = 0;
+	virtual bool                         good()                         = 0;
+	virtual void                         clear_error()                  = 0;
 	// Writes everything from the position to the end to out.
 	virtual void copy_to(ODataSource& out) = 0;
 };
@@ -53,25 +53,25 @@ class IStreamDataSource : public IDataSource {
 public:
 	explicit IStreamDataSource(std::istream* stream);
 
-	int           peek() override;
-	std::uint8_t  read_u8() override;
-	std::uint16_t read_u16_le() override;
-	std::uint16_t read_u16_be() override;
-	std::uint32_t read_u32_le() override;
-	std::uint32_t read_u32_be() override;
-	void          read(void* buf, std::size_t n) override;
-	void          read_string(std::string& s, std::size_t n) override;
+	int                          peek() override;
+	std::uint8_t                 read_u8() override;
+	std::uint16_t                read_u16_le() override;
+	std::uint16_t                read_u16_be() override;
+	std::uint32_t                read_u32_le() override;
+	std::uint32_t                read_u32_be() override;
+	void                         read(void* buf, std::size_t n) override;
+	void                         read_string(std::string& s, std::size_t n) override;
 	std::unique_ptr<IDataSource> make_sub_source(std::size_t n) override;
-	void        seek(std::size_t pos) override;
-	void        skip(std::int64_t off) override;
-	std::size_t get_size() override;
-	std::size_t get_pos() override;
-	bool        at_end() override;
-	bool        fail() override;
-	bool        bad() override;
-	bool        good() override;
-	void        clear_error() override;
-	void        copy_to(ODataSource& out) override;
+	void                         seek(std::size_t pos) override;
+	void                         skip(std::int64_t off) override;
+	std::size_t                  get_size() override;
+	std::size_t                  get_pos() override;
+	bool                         at_end() override;
+	bool                         fail() override;
+	bool                         bad() override;
+	bool                         good() override;
+	void                         clear_error() override;
+	void                         copy_to(ODataSource& out) override;
 
 protected:
 	IStreamDataSource() = default;
@@ -81,7 +81,7 @@ protected:
 	std::size_t left();
 
 	std::istream* in   = nullptr;
-	std::size_t   size = 0;    // 0: not measured.
+	std::size_t   size = 0; // 0: not measured.
 };
 
 // Input from a file, opened through open_input_stream with its letter-case
@@ -101,25 +101,25 @@ class IBufferDataView : public IDataSource {
 public:
 	IBufferDataView(const void* data, std::size_t len);
 
-	int           peek() override;
-	std::uint8_t  read_u8() override;
-	std::uint16_t read_u16_le() override;
-	std::uint16_t read_u16_be() override;
-	std::uint32_t read_u32_le() override;
-	std::uint32_t read_u32_be() override;
-	void          read(void* buf, std::size_t n) override;
-	void          read_string(std::string& s, std::size_t n) override;
+	int                          peek() override;
+	std::uint8_t                 read_u8() override;
+	std::uint16_t                read_u16_le() override;
+	std::uint16_t                read_u16_be() override;
+	std::uint32_t                read_u32_le() override;
+	std::uint32_t                read_u32_be() override;
+	void                         read(void* buf, std::size_t n) override;
+	void                         read_string(std::string& s, std::size_t n) override;
 	std::unique_ptr<IDataSource> make_sub_source(std::size_t n) override;
-	void        seek(std::size_t pos) override;
-	void        skip(std::int64_t off) override;
-	std::size_t get_size() override { return size; }
-	std::size_t get_pos() override { return pos; }
-	bool        at_end() override { return pos >= size; }
-	bool        fail() override { return failed || !start || !size; }
-	bool        bad() override { return !start || !size; }
-	bool        good() override;
-	void        clear_error() override { failed = false; }
-	void        copy_to(ODataSource& out) override;
+	void                         seek(std::size_t pos) override;
+	void                         skip(std::int64_t off) override;
+	std::size_t                  get_size() override { return size; }
+	std::size_t                  get_pos() override { return pos; }
+	bool                         at_end() override { return pos >= size; }
+	bool                         fail() override { return failed || !start || !size; }
+	bool                         bad() override { return !start || !size; }
+	bool                         good() override;
+	void                         clear_error() override { failed = false; }
+	void                         copy_to(ODataSource& out) override;
 
 	// The bytes in memory and the read position as a pointer (may lie
 	// beyond the end; never dereference it there).
@@ -133,7 +133,7 @@ protected:
 	void          reset(const std::uint8_t* data, std::size_t len);
 
 	const std::uint8_t* start;
-	std::size_t         pos;    // The read position; may run past size.
+	std::size_t         pos; // The read position; may run past size.
 	std::size_t         size;
 	bool                failed;
 };
@@ -163,20 +163,20 @@ public:
 	ODataSource& operator=(const ODataSource&) = delete;
 	virtual ~ODataSource()                     = default;
 
-	virtual void        write_u8(std::uint32_t v)           = 0;
-	virtual void        write_u16_le(std::uint32_t v)       = 0;
-	virtual void        write_u16_be(std::uint32_t v)       = 0;
-	virtual void        write_u32_le(std::uint32_t v)       = 0;
-	virtual void        write_u32_be(std::uint32_t v)       = 0;
+	virtual void        write_u8(std::uint32_t v)              = 0;
+	virtual void        write_u16_le(std::uint32_t v)          = 0;
+	virtual void        write_u16_be(std::uint32_t v)          = 0;
+	virtual void        write_u32_le(std::uint32_t v)          = 0;
+	virtual void        write_u32_be(std::uint32_t v)          = 0;
 	virtual void        write(const void* data, std::size_t n) = 0;
-	virtual void        write_string(const std::string& s)  = 0;
-	virtual void        seek(std::size_t pos)               = 0;
-	virtual void        skip(std::int64_t off)              = 0;
-	virtual std::size_t get_size()                          = 0;
-	virtual std::size_t get_pos()                           = 0;
-	virtual void        flush()                             = 0;
-	virtual bool        good()                              = 0;
-	virtual void        clear_error()                       = 0;
+	virtual void        write_string(const std::string& s)     = 0;
+	virtual void        seek(std::size_t pos)                  = 0;
+	virtual void        skip(std::int64_t off)                 = 0;
+	virtual std::size_t get_size()                             = 0;
+	virtual std::size_t get_pos()                              = 0;
+	virtual void        flush()                                = 0;
+	virtual bool        good()                                 = 0;
+	virtual void        clear_error()                          = 0;
 };
 
 // Output through a standard stream that it does not own.

@@ -14,8 +14,7 @@
 class zorel_exception : public std::exception {
 public:
 	zorel_exception(std::string msg, const char* file = "", int line = 0)
-			: message(std::move(msg)), error_number(errno), source_file(file),
-			  source_line(line) {}
+	    : message(std::move(msg)), error_number(errno), source_file(file), source_line(line) {}
 
 	const char* what() const noexcept override { return message.c_str(); }
 
@@ -32,32 +31,27 @@ public:
 
 class file_open_exception : public file_exception {
 public:
-	explicit file_open_exception(
-			const std::string& name, const char* file = "", int line = 0)
-			: file_exception("Error opening file " + name, file, line) {}
+	explicit file_open_exception(const std::string& name, const char* file = "", int line = 0)
+	    : file_exception("Error opening file " + name, file, line) {}
 };
 
 class file_read_exception : public file_exception {
 public:
-	explicit file_read_exception(
-			const std::string& name, const char* file = "", int line = 0)
-			: file_exception("Error reading from file " + name, file, line) {}
+	explicit file_read_exception(const std::string& name, const char* file = "", int line = 0)
+	    : file_exception("Error reading from file " + name, file, line) {}
 };
 
 class file_write_exception : public file_exception {
 public:
-	explicit file_write_exception(
-			const std::string& name, const char* file = "", int line = 0)
-			: file_exception("Error writing to file " + name, file, line) {}
+	explicit file_write_exception(const std::string& name, const char* file = "", int line = 0)
+	    : file_exception("Error writing to file " + name, file, line) {}
 };
 
 class wrong_file_type_exception : public file_exception {
 public:
-	wrong_file_type_exception(
-			const std::string& name, const std::string& type,
-			const char* file = "", int line = 0)
-			: file_exception(
-					  "File " + name + " is not of type " + type, file, line) {}
+	wrong_file_type_exception(const std::string& name, const std::string& type,
+	                          const char* file = "", int line = 0)
+	    : file_exception("File " + name + " is not of type " + type, file, line) {}
 };
 
 #endif

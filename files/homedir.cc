@@ -12,7 +12,7 @@ namespace {
 	std::string home_dir;
 	bool        stdout_redirected = false;
 	bool        stderr_redirected = false;
-}    // namespace
+} // namespace
 
 std::string query_local_appdata() {
 	return platform::user_data_dir();
@@ -63,8 +63,8 @@ void setup_data_dir(const std::string& data_path, const char* argv0) {
 	if (sep == std::string::npos) {
 		sep = program.rfind('\\');
 	}
-	const std::string beside = sep == std::string::npos ? std::string("data")
-														: program.substr(0, sep + 1) + "data";
+	const std::string beside =
+	        sep == std::string::npos ? std::string("data") : program.substr(0, sep + 1) + "data";
 	if (holds_data(beside)) {
 		return;
 	}
@@ -111,9 +111,8 @@ void remove_log_if_empty(std::FILE* stream, const std::string& path) {
 	const int   fd = fileno(stream);
 	// Only the stream's own file goes: a path that names another file (a
 	// different home folder or prefix) is left alone.
-	if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::ftell(stream) == 0
-		&& stat(path.c_str(), &named) == 0 && named.st_dev == st.st_dev
-		&& named.st_ino == st.st_ino) {
+	if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::ftell(stream) == 0 &&
+	    stat(path.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino) {
 		// The stream stays open: something may still write to it after
 		// this runs (an exit handler). Only the empty file goes.
 		platform::remove_path(path.c_str());

@@ -43,7 +43,7 @@ namespace {
 		const auto close     = expanded.find('>');
 		return close != std::string::npos && close < first_sep;
 	}
-}    // namespace
+} // namespace
 
 void add_system_path(const std::string& alias, const std::string& value) {
 	if (value.empty()) {
@@ -51,9 +51,8 @@ void add_system_path(const std::string& alias, const std::string& value) {
 		return;
 	}
 	if (value.find(alias) != std::string::npos) {
-		std::cerr << "Error: system path '" << alias
-				  << "' is being defined in terms of itself: '" << value << "'."
-				  << std::endl;
+		std::cerr << "Error: system path '" << alias << "' is being defined in terms of itself: '"
+		          << value << "'." << std::endl;
 		std::exit(1);
 	}
 	std::string copy = value;
@@ -81,11 +80,10 @@ bool is_system_path_defined(const std::string& alias) {
 }
 
 std::string get_system_path(const std::string& path) {
-	std::string result  = path;
-	int         counter = 10;
+	std::string result   = path;
+	int         counter  = 10;
 	bool        too_deep = false;
-	for (std::string alias = leading_alias(result); !alias.empty();
-		 alias             = leading_alias(result)) {
+	for (std::string alias = leading_alias(result); !alias.empty(); alias = leading_alias(result)) {
 		if (counter == 0) {
 			too_deep = true;
 			break;
@@ -99,8 +97,8 @@ std::string get_system_path(const std::string& path) {
 	}
 	if (too_deep || counter == 0) {
 		std::cerr << "Could not convert path '" << path
-				  << "' into a filesystem path, due to mutually recursive system paths."
-				  << std::endl;
+		          << "' into a filesystem path, due to mutually recursive system paths."
+		          << std::endl;
 		std::cerr << "Expansion resulted in '" << result << "'." << std::endl;
 		std::exit(1);
 	}
@@ -160,8 +158,7 @@ namespace {
 	// Calls attempt with each letter-case form of the expanded path until it
 	// returns true: the name as given, then with one more trailing component
 	// upper-cased at each step. Returns whether an attempt succeeded.
-	template <typename Attempt>
-	bool try_case_forms(std::string p, Attempt attempt) {
+	template <typename Attempt> bool try_case_forms(std::string p, Attempt attempt) {
 		if (attempt(p)) {
 			return true;
 		}
@@ -192,7 +189,7 @@ namespace {
 		const auto mode = std::ios::out | std::ios::trunc;
 		return is_text ? mode : mode | std::ios::binary;
 	}
-}    // namespace
+} // namespace
 
 void set_input_stream_factory(Input_stream_factory factory) {
 	input_stream_factory = factory ? std::move(factory) : default_input;
@@ -287,8 +284,8 @@ bool file_exists(const char* path) {
 }
 
 int list_files(const std::string& mask, std::vector<std::string>& out, bool quiet) {
-	const std::string m     = get_system_path(mask);
-	const auto        slash = m.find_last_of("/\\");
+	const std::string m       = get_system_path(mask);
+	const auto        slash   = m.find_last_of("/\\");
 	const std::string folder  = slash == std::string::npos ? std::string() : m.substr(0, slash + 1);
 	const std::string pattern = slash == std::string::npos ? m : m.substr(slash + 1);
 
@@ -333,7 +330,7 @@ namespace {
 			}
 		}
 	};
-}    // namespace
+} // namespace
 
 std::uint32_t crc32_update(std::uint32_t crc, const void* data, std::size_t len) {
 	static const Crc_table table;
@@ -434,10 +431,10 @@ int remove_directory(const char* path, bool recursive) {
 			if (name == "." || name == "..") {
 				continue;
 			}
-			const bool is_dir = !platform::is_symlink(entry.c_str())
-								&& platform::is_directory(entry.c_str());
-			const int  res = is_dir ? remove_directory(entry.c_str(), true)
-									: platform::remove_path(entry.c_str());
+			const bool is_dir =
+			        !platform::is_symlink(entry.c_str()) && platform::is_directory(entry.c_str());
+			const int res = is_dir ? remove_directory(entry.c_str(), true)
+			                       : platform::remove_path(entry.c_str());
 			if (res != 0) {
 				return -1;
 			}
@@ -519,7 +516,7 @@ std::string Get_mapped_name(std::string_view from, int map_num) {
 }
 
 char* Get_mapped_name(const char* from, int map_num, char* to) {
-	const std::string name  = Get_mapped_name(std::string_view(from), map_num);
+	const std::string  name = Get_mapped_name(std::string_view(from), map_num);
 	const std::string& text = name.empty() ? std::string(from) : name;
 	std::memcpy(to, text.c_str(), text.size() + 1);
 	return to;
@@ -530,8 +527,8 @@ int find_next_map(int start, int count) {
 	const long long first = std::max(start, 0);
 	const long long last  = std::min(static_cast<long long>(start) + count - 1, 255LL);
 	for (int n = static_cast<int>(first); n <= last; n++) {
-		if (file_exists(Get_mapped_name("<STATIC>/", n))
-			|| file_exists(Get_mapped_name("<PATCH>/", n))) {
+		if (file_exists(Get_mapped_name("<STATIC>/", n)) ||
+		    file_exists(Get_mapped_name("<PATCH>/", n))) {
 			return n;
 		}
 	}
@@ -539,7 +536,7 @@ int find_next_map(int start, int count) {
 }
 
 std::string quote_for_command_line(std::string_view arg) {
-	std::string out = "\"";
+	std::string out         = "\"";
 	std::size_t backslashes = 0;
 	for (char c : arg) {
 		if (c == '\\') {

@@ -27,18 +27,18 @@ bool is_system_path_defined(const std::string& alias);
 // Expands the aliases at the front of path and turns '\' into '/'. An
 // undefined alias stays in the text. A tenth look-up ends the program.
 std::string get_system_path(const std::string& path);
-void store_system_paths();
-void reset_system_paths();
+void        store_system_paths();
+void        reset_system_paths();
 
 void        to_upper(std::string& s);
 std::string to_upper(const std::string& s);
 
 // --- File utilities -------------------------------------------------------
 
-using Input_stream_factory = std::function<std::unique_ptr<std::istream>(
-		const char* path, std::ios_base::openmode mode)>;
+using Input_stream_factory  = std::function<std::unique_ptr<std::istream>(
+        const char* path, std::ios_base::openmode mode)>;
 using Output_stream_factory = std::function<std::unique_ptr<std::ostream>(
-		const char* path, std::ios_base::openmode mode)>;
+        const char* path, std::ios_base::openmode mode)>;
 
 // An empty function object puts the default factory back.
 void set_input_stream_factory(Input_stream_factory factory);
@@ -61,8 +61,10 @@ std::unique_ptr<Directory_stream> open_directory(const char* path);
 std::unique_ptr<std::istream> open_patch_or_static_stream(const char* name, bool is_text = false);
 
 // True for files and folders, with the letter-case retry.
-bool file_exists(const char* path);
-inline bool file_exists(const std::string& path) { return file_exists(path.c_str()); }
+bool        file_exists(const char* path);
+inline bool file_exists(const std::string& path) {
+	return file_exists(path.c_str());
+}
 // Appends folder part + name for every match of the mask's last
 // component (letter case ignored), sorted. Always 0.
 int list_files(const std::string& mask, std::vector<std::string>& out, bool quiet = false);
@@ -77,7 +79,7 @@ std::uint32_t crc32_update(std::uint32_t crc, const void* data, std::size_t len)
 int  make_directory(const char* path, int mode = 0755, bool parents = false);
 void remove_file(const char* path);
 // 0 on success, -1 on failure; a symbolic link is removed as a link.
-int  remove_directory(const char* path, bool recursive = false);
+int remove_directory(const char* path, bool recursive = false);
 // Throws file_open_exception, file_read_exception or file_write_exception.
 void copy_file(const char* src, const char* dest);
 int  change_directory(const char* path);

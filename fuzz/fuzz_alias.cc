@@ -21,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 			start = i + 1;
 		}
 	}
-	const char* names[] = {"<A0>", "<A1>", "<A2>", "<A3>"};
-	auto no_brackets = [](const std::string& t) {
-		return t.find_first_of("<>") == std::string::npos;
+	const char* names[]     = {"<A0>", "<A1>", "<A2>", "<A3>"};
+	auto        no_brackets = [](const std::string& t) {
+        return t.find_first_of("<>") == std::string::npos;
 	};
 	for (std::size_t i = 0; i + 1 < parts.size() && i < 4; i++) {
 		const std::string& value = parts[i];

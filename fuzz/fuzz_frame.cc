@@ -14,35 +14,35 @@
 
 namespace {
 
-// The bad-data lines would only slow the run down.
-struct Null_buffer : std::streambuf {
-	int overflow(int c) override { return c; }
-};
+	// The bad-data lines would only slow the run down.
+	struct Null_buffer : std::streambuf {
+		int overflow(int c) override { return c; }
+	};
 
-void exercise(Shape_frame& frame) {
-	static Image_buffer8 buf(64, 48);
-	static std::uint8_t  tables[2 * 256];
-	buf.fill8(0);
-	frame.paint(&buf, 20, 20);
-	frame.paint(&buf, -3, 50);
-	if (frame.is_rle()) {
-		frame.paint_rle_translucent(&buf, 30, 10, tables, 2);
-		frame.paint_rle_transformed(&buf, 5, 40, tables);
-		frame.paint_rle_outline(&buf, 60, 2, 7);
-		frame.paint_rle_remapped(&buf, 10, 10, tables);
-		if (auto mirror = frame.reflect()) {
-			mirror->paint(&buf, 32, 24);
+	void exercise(Shape_frame& frame) {
+		static Image_buffer8 buf(64, 48);
+		static std::uint8_t  tables[2 * 256];
+		buf.fill8(0);
+		frame.paint(&buf, 20, 20);
+		frame.paint(&buf, -3, 50);
+		if (frame.is_rle()) {
+			frame.paint_rle_translucent(&buf, 30, 10, tables, 2);
+			frame.paint_rle_transformed(&buf, 5, 40, tables);
+			frame.paint_rle_outline(&buf, 60, 2, 7);
+			frame.paint_rle_remapped(&buf, 10, 10, tables);
+			if (auto mirror = frame.reflect()) {
+				mirror->paint(&buf, 32, 24);
+			}
+			frame.set_offset(3, 2);
+			frame.paint(&buf, 32, 24);
 		}
-		frame.set_offset(3, 2);
-		frame.paint(&buf, 32, 24);
+		frame.has_point(0, 0);
+		frame.get_first_pixel(0);
+		OBufferDataSource out;
+		frame.write(out);
 	}
-	frame.has_point(0, 0);
-	frame.get_first_pixel(0);
-	OBufferDataSource out;
-	frame.write(out);
-}
 
-}    // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
 	static Null_buffer null_buffer;
@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 		for (std::uint32_t s = 0; s < counts[0]; s++) {
 			Shape shape;
 			for (int f : {0, 1, 2, 33, 35}) {
-				if (Shape_frame* frame = shape.read_frame(sources, static_cast<int>(s), f, counts)) {
+				if (Shape_frame* frame =
+				            shape.read_frame(sources, static_cast<int>(s), f, counts)) {
 					exercise(*frame);
 				}
 			}

@@ -10,22 +10,22 @@
 #include "shapes/vgafile.h"
 
 namespace {
-std::vector<std::uint8_t> entry_of(const Shape_frame& frame) {
-	OBufferDataSource out;
-	frame.write_rle(out);
-	const auto& s = out.get_buffer();
-	return std::vector<std::uint8_t>(s.begin(), s.end());
-}
-}    // namespace
+	std::vector<std::uint8_t> entry_of(const Shape_frame& frame) {
+		OBufferDataSource out;
+		frame.write_rle(out);
+		const auto& s = out.get_buffer();
+		return std::vector<std::uint8_t>(s.begin(), s.end());
+	}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
 	if (size < 4) {
 		return 0;
 	}
-	const int w    = 1 + data[0] % 200;
-	const int h    = 1 + data[1] % 40;
-	const int xoff = static_cast<int>(data[2] % (w + 8)) - 4;
-	const int yoff = static_cast<int>(data[3] % (h + 8)) - 4;
+	const int                 w    = 1 + data[0] % 200;
+	const int                 h    = 1 + data[1] % 40;
+	const int                 xoff = static_cast<int>(data[2] % (w + 8)) - 4;
+	const int                 yoff = static_cast<int>(data[3] % (h + 8)) - 4;
 	std::vector<std::uint8_t> pix(static_cast<std::size_t>(w) * h, 255);
 	for (std::size_t i = 0; i < pix.size() && 4 + i < size; i++) {
 		pix[i] = data[4 + i];

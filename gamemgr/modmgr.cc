@@ -46,8 +46,8 @@ namespace {
 	// component that could climb back out. Both are expanded names.
 	bool lies_inside(const std::string& path, const std::string& folder) {
 		// A NUL would cut the name short where the system reads it.
-		if (path.find('\0') != std::string::npos || path.compare(0, folder.size(), folder) != 0
-		    || (path.size() > folder.size() && path[folder.size()] != '/')) {
+		if (path.find('\0') != std::string::npos || path.compare(0, folder.size(), folder) != 0 ||
+		    (path.size() > folder.size() && path[folder.size()] != '/')) {
 			return false;
 		}
 		// An alias name below the folder would be stored as part of a new
@@ -208,9 +208,8 @@ ModInfo::ModInfo(Zorel_Game type_, int language_, const std::string& cfgname_,
 	                mod_folder(modconfig, "mod_info/gamedat_path", mod_save_dir + "/gamedat",
 	                           save_mods_dir, mod_save_dir, mod_title));
 	make_directory((m + "_GAMEDAT>").c_str(), 0755, false);
-	add_system_path(m + "_SAVEGAME>",
-	                mod_folder(modconfig, "mod_info/savegame_path", mod_save_dir,
-	                           save_mods_dir, mod_save_dir, mod_title));
+	add_system_path(m + "_SAVEGAME>", mod_folder(modconfig, "mod_info/savegame_path", mod_save_dir,
+	                                             save_mods_dir, mod_save_dir, mod_title));
 	make_directory((m + "_SAVEGAME>").c_str(), 0755, false);
 
 	const auto option = [&](const char* name, std::pair<bool, bool>& out) {

@@ -10,27 +10,27 @@ using std::int64_t;
 using std::uint8_t;
 
 namespace {
-// Line clipping multiplies coordinate differences of two ints, which can
-// need more than 64 bits; the products are formed in 128.
-__extension__ typedef __int128 Wide;
+	// Line clipping multiplies coordinate differences of two ints, which can
+	// need more than 64 bits; the products are formed in 128.
+	__extension__ typedef __int128 Wide;
 
-inline int read_u16(const uint8_t* p) {
-	return p[0] | (p[1] << 8);
-}
+	inline int read_u16(const uint8_t* p) {
+		return p[0] | (p[1] << 8);
+	}
 
-inline int read_s16(const uint8_t* p) {
-	return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
-}
+	inline int read_s16(const uint8_t* p) {
+		return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+	}
 
-int sign_of(Wide v) {
-	return v < 0 ? -1 : (v > 0 ? 1 : 0);
-}
-}    // namespace
+	int sign_of(Wide v) {
+		return v < 0 ? -1 : (v > 0 ? 1 : 0);
+	}
+} // namespace
 
 // --- Image_buffer ----------------------------------------------------------
 
 Image_buffer::Image_buffer(int w, int h, int dpth)
-		: width(w), height(h), depth(dpth), line_width(w), clipw(w), cliph(h) {
+    : width(w), height(h), depth(dpth), line_width(w), clipw(w), cliph(h) {
 	switch (depth) {
 	case 8:
 		pixel_size = 1;
@@ -52,19 +52,17 @@ void Image_buffer::set_clip(int x, int y, int w, int h) {
 	const int64_t y0 = std::max<int64_t>(y, 0);
 	const int64_t x1 = std::min<int64_t>(int64_t(x) + w, width);
 	const int64_t y1 = std::min<int64_t>(int64_t(y) + h, height);
-	clipx = static_cast<int>(std::min<int64_t>(x0, width));
-	clipy = static_cast<int>(std::min<int64_t>(y0, height));
-	clipw = static_cast<int>(std::max<int64_t>(x1 - clipx, 0));
-	cliph = static_cast<int>(std::max<int64_t>(y1 - clipy, 0));
+	clipx            = static_cast<int>(std::min<int64_t>(x0, width));
+	clipy            = static_cast<int>(std::min<int64_t>(y0, height));
+	clipw            = static_cast<int>(std::max<int64_t>(x1 - clipx, 0));
+	cliph            = static_cast<int>(std::max<int64_t>(y1 - clipy, 0));
 }
 
-void Image_buffer::draw_box(
-		int x, int y, int w, int h, int dpth, uint8_t fill, uint8_t border) {
+void Image_buffer::draw_box(int x, int y, int w, int h, int dpth, uint8_t fill, uint8_t border) {
 	if (border != 255) {
 		for (int i = 0; i < dpth; i++) {
 			fill_hline8(border, w - 2 * i - 1, x + i, y + i);
-			draw_line8(
-					border, x + w - 1 - i, y + i, x + w - 1 - i, y + h - 1 - i);
+			draw_line8(border, x + w - 1 - i, y + i, x + w - 1 - i, y + h - 1 - i);
 			fill_hline8(border, w - 2 * i - 1, x + i, y + h - 1 - i);
 			draw_line8(border, x + i, y + i + 1, x + i, y + h - 2 - i);
 		}
@@ -77,14 +75,14 @@ void Image_buffer::draw_box(
 // --- Image_buffer8 ---------------------------------------------------------
 
 Image_buffer8::Image_buffer8(int w, int h)
-		: Image_buffer(std::max(w, 0), std::max(h, 0), 8), owns_pixels(true) {
-	storage = std::make_unique<uint8_t[]>(
-			static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-	bits = storage.get();
+    : Image_buffer(std::max(w, 0), std::max(h, 0), 8), owns_pixels(true) {
+	storage = std::make_unique<uint8_t[]>(static_cast<std::size_t>(width) *
+	                                      static_cast<std::size_t>(height));
+	bits    = storage.get();
 }
 
 Image_buffer8::Image_buffer8(int w, int h, uint8_t* pixels, int line_w)
-		: Image_buffer(std::max(w, 0), std::max(h, 0), 8), owns_pixels(false) {
+    : Image_buffer(std::max(w, 0), std::max(h, 0), 8), owns_pixels(false) {
 	bits       = pixels;
 	line_width = std::max(line_w, width);
 }
@@ -112,8 +110,7 @@ bool Image_buffer8::clip_row(int& x, int y, int& w, int& skip) const {
 	return true;
 }
 
-bool Image_buffer8::clip_rect(
-		int& x, int& y, int& w, int& h, int& skipx, int& skipy) const {
+bool Image_buffer8::clip_rect(int& x, int& y, int& w, int& h, int& skipx, int& skipy) const {
 	if (w <= 0 || h <= 0) {
 		return false;
 	}
@@ -163,8 +160,7 @@ void Image_buffer8::fill_hline8(uint8_t pix, int w, int x, int y) {
 	}
 }
 
-void Image_buffer8::draw_line8(
-		uint8_t pix, int x0, int y0, int x1, int y1, const uint8_t* xform) {
+void Image_buffer8::draw_line8(uint8_t pix, int x0, int y0, int x1, int y1, const uint8_t* xform) {
 	if (clipw <= 0 || cliph <= 0) {
 		return;
 	}
@@ -173,9 +169,9 @@ void Image_buffer8::draw_line8(
 	const int64_t r  = int64_t(clipx) + clipw - 1;
 	const int64_t b  = int64_t(clipy) + cliph - 1;
 	int64_t       ax = x0, ay = y0, bx = x1, by = y1;
-	auto outside_one_side = [&]() {
-		return (ax < cl && bx < cl) || (ax > r && bx > r) || (ay < ct && by < ct)
-			   || (ay > b && by > b);
+	auto          outside_one_side = [&]() {
+        return (ax < cl && bx < cl) || (ax > r && bx > r) || (ay < ct && by < ct) ||
+               (ay > b && by > b);
 	};
 	if (outside_one_side()) {
 		return;
@@ -194,26 +190,23 @@ void Image_buffer8::draw_line8(
 		const Wide D  = (ct + cliph - ay) * dx;
 		const int  s1 = sign_of(A + B), s2 = sign_of(A + C);
 		const int  s3 = sign_of(B + D), s4 = sign_of(C + D);
-		if ((s1 < 0 && s2 < 0 && s3 < 0 && s4 < 0)
-			|| (s1 > 0 && s2 > 0 && s3 > 0 && s4 > 0)) {
+		if ((s1 < 0 && s2 < 0 && s3 < 0 && s4 < 0) || (s1 > 0 && s2 > 0 && s3 > 0 && s4 > 0)) {
 			return;
 		}
 	}
 	// Clip in x, then in y; each cut moves an end along the line.
-	auto clip_axis = [](int64_t& nu, int64_t& nv, int64_t& fu, int64_t& fv,
-						int64_t lo, int64_t hi) {
+	auto clip_axis = [](int64_t& nu, int64_t& nv, int64_t& fu, int64_t& fv, int64_t lo,
+	                    int64_t hi) {
 		if (nu > fu) {
 			std::swap(nu, fu);
 			std::swap(nv, fv);
 		}
 		if (nu < lo) {
-			nv = static_cast<int64_t>(
-					fv - (Wide(fv - nv) * (fu - lo)) / (fu - nu));
+			nv = static_cast<int64_t>(fv - (Wide(fv - nv) * (fu - lo)) / (fu - nu));
 			nu = lo;
 		}
 		if (fu > hi) {
-			fv = static_cast<int64_t>(
-					nv + (Wide(fv - nv) * (hi - nu)) / (fu - nu));
+			fv = static_cast<int64_t>(nv + (Wide(fv - nv) * (hi - nu)) / (fu - nu));
 			fu = hi;
 		}
 	};
@@ -223,18 +216,16 @@ void Image_buffer8::draw_line8(
 	}
 	clip_axis(ay, ax, by, bx, ct, b);
 	if (!inside(ax, ay) || !inside(bx, by)) {
-		return;    // The line only grazed the rectangle's outer corner.
+		return; // The line only grazed the rectangle's outer corner.
 	}
 
 	uint8_t table[256];
 	if (xform) {
 		std::memcpy(table, xform, sizeof(table));
 	}
-	auto plot = [&](uint8_t* p) {
-		*p = xform ? table[*p] : pix;
-	};
-	int64_t dx = bx - ax;
-	int64_t dy = by - ay;
+	auto       plot    = [&](uint8_t* p) { *p = xform ? table[*p] : pix; };
+	int64_t    dx      = bx - ax;
+	int64_t    dy      = by - ay;
 	const bool x_major = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
 	// Order the ends so that the major coordinate grows.
 	if ((x_major && dx < 0) || (!x_major && dy < 0)) {
@@ -267,8 +258,7 @@ void Image_buffer8::draw_line8(
 	}
 }
 
-void Image_buffer8::copy8(
-		const uint8_t* src_pixels, int src_w, int src_h, int x, int y) {
+void Image_buffer8::copy8(const uint8_t* src_pixels, int src_w, int src_h, int x, int y) {
 	if (!src_pixels) {
 		std::cerr << "WTF! src_pixels in Image_buffer8::copy8 was 0!" << std::endl;
 		return;
@@ -294,9 +284,8 @@ void Image_buffer8::copy_hline8(const uint8_t* src, int w, int x, int y) {
 	}
 }
 
-void Image_buffer8::copy_hline_translucent8(
-		const uint8_t* src, int w, int x, int y, int first, int last,
-		const uint8_t* xforms) {
+void Image_buffer8::copy_hline_translucent8(const uint8_t* src, int w, int x, int y, int first,
+                                            int last, const uint8_t* xforms) {
 	int skip;
 	if (!clip_row(x, y, w, skip)) {
 		return;
@@ -305,13 +294,12 @@ void Image_buffer8::copy_hline_translucent8(
 	uint8_t* to = bits + y * line_width + x;
 	for (int i = 0; i < w; i++) {
 		const int c = src[i];
-		to[i] = (c >= first && c <= last) ? xforms[(c - first) * 256 + to[i]]
-										  : static_cast<uint8_t>(c);
+		to[i]       = (c >= first && c <= last) ? xforms[(c - first) * 256 + to[i]]
+		                                        : static_cast<uint8_t>(c);
 	}
 }
 
-void Image_buffer8::fill_hline_translucent8(
-		uint8_t, int w, int x, int y, const uint8_t* xform) {
+void Image_buffer8::fill_hline_translucent8(uint8_t, int w, int x, int y, const uint8_t* xform) {
 	int skip;
 	if (!clip_row(x, y, w, skip)) {
 		return;
@@ -322,8 +310,8 @@ void Image_buffer8::fill_hline_translucent8(
 	}
 }
 
-void Image_buffer8::fill_rect_translucent8(
-		uint8_t, int w, int h, int x, int y, const uint8_t* xform) {
+void Image_buffer8::fill_rect_translucent8(uint8_t, int w, int h, int x, int y,
+                                           const uint8_t* xform) {
 	int skipx, skipy;
 	if (!clip_rect(x, y, w, h, skipx, skipy)) {
 		return;
@@ -336,8 +324,8 @@ void Image_buffer8::fill_rect_translucent8(
 	}
 }
 
-void Image_buffer8::copy_transparent8(
-		const uint8_t* src_pixels, int src_w, int src_h, int x, int y) {
+void Image_buffer8::copy_transparent8(const uint8_t* src_pixels, int src_w, int src_h, int x,
+                                      int y) {
 	if (!src_pixels) {
 		return;
 	}
@@ -361,8 +349,7 @@ std::unique_ptr<Image_buffer> Image_buffer8::create_another(int w, int h) {
 	return std::make_unique<Image_buffer8>(w, h);
 }
 
-void Image_buffer8::move_block(
-		int srcx, int srcy, int w, int h, int destx, int desty) {
+void Image_buffer8::move_block(int srcx, int srcy, int w, int h, int destx, int desty) {
 	if (w <= 0 || h <= 0) {
 		return;
 	}
@@ -391,7 +378,7 @@ void Image_buffer8::get(Image_buffer8* dest, int x, int y) {
 		return;
 	}
 	const uint8_t* from = bits + cy * line_width + cx;
-	uint8_t* to = dest->bits + int64_t(skipy) * dest->line_width + skipx;
+	uint8_t*       to   = dest->bits + int64_t(skipy) * dest->line_width + skipx;
 	for (int row = 0; row < h; row++) {
 		std::memcpy(to, from, w);
 		from += line_width;
@@ -415,13 +402,11 @@ void Image_buffer8::fill_static(uint8_t c0, uint8_t c1, uint8_t c2) {
 	}
 }
 
-void Image_buffer8::draw_beveled_box(
-		int x, int y, int w, int h, int dpth, uint8_t fill,
-		uint8_t top_right_edges, uint8_t top_right_corner,
-		uint8_t bottom_left_edges, uint8_t bottom_left_corner,
-		std::uint16_t corner_word) {
-	const uint8_t corner
-			= (corner_word & 256) ? static_cast<uint8_t>(corner_word & 255) : fill;
+void Image_buffer8::draw_beveled_box(int x, int y, int w, int h, int dpth, uint8_t fill,
+                                     uint8_t top_right_edges, uint8_t top_right_corner,
+                                     uint8_t bottom_left_edges, uint8_t bottom_left_corner,
+                                     std::uint16_t corner_word) {
+	const uint8_t corner = (corner_word & 256) ? static_cast<uint8_t>(corner_word & 255) : fill;
 	for (int i = 0; i < dpth; i++) {
 		if (corner != 255) {
 			put_pixel8(corner, x + i, y + i);
@@ -435,9 +420,7 @@ void Image_buffer8::draw_beveled_box(
 		}
 		if (top_right_edges != 255) {
 			fill_hline8(top_right_edges, w - 2 - 2 * i, x + i + 1, y + i);
-			draw_line8(
-					top_right_edges, x + w - 1 - i, y + i + 1, x + w - 1 - i,
-					y + h - 2 - i);
+			draw_line8(top_right_edges, x + w - 1 - i, y + i + 1, x + w - 1 - i, y + h - 2 - i);
 		}
 		if (bottom_left_edges != 255) {
 			fill_hline8(bottom_left_edges, w - 2 - 2 * i, x + i + 1, y + h - 1 - i);
@@ -452,38 +435,38 @@ void Image_buffer8::draw_beveled_box(
 // --- RLE painters ------------------------------------------------------------
 
 namespace {
-// Most blocks are a few pixels long: a plain loop beats the library call.
-struct Plain_pixels {
-	void fill(uint8_t* to, uint8_t c, int n) const {
-		if (n > 16) {
-			std::memset(to, c, n);
-			return;
+	// Most blocks are a few pixels long: a plain loop beats the library call.
+	struct Plain_pixels {
+		void fill(uint8_t* to, uint8_t c, int n) const {
+			if (n > 16) {
+				std::memset(to, c, n);
+				return;
+			}
+			for (int i = 0; i < n; i++) {
+				to[i] = c;
+			}
 		}
-		for (int i = 0; i < n; i++) {
-			to[i] = c;
+		void copy(uint8_t* to, const uint8_t* from, int n) const {
+			if (n > 16) {
+				std::memcpy(to, from, n);
+				return;
+			}
+			for (int i = 0; i < n; i++) {
+				to[i] = from[i];
+			}
 		}
-	}
-	void copy(uint8_t* to, const uint8_t* from, int n) const {
-		if (n > 16) {
-			std::memcpy(to, from, n);
-			return;
-		}
-		for (int i = 0; i < n; i++) {
-			to[i] = from[i];
-		}
-	}
-};
+	};
 
-struct Remapped_pixels {
-	const uint8_t* trans;
-	void fill(uint8_t* to, uint8_t c, int n) const { std::memset(to, trans[c], n); }
-	void copy(uint8_t* to, const uint8_t* from, int n) const {
-		for (int i = 0; i < n; i++) {
-			to[i] = trans[from[i]];
+	struct Remapped_pixels {
+		const uint8_t* trans;
+		void           fill(uint8_t* to, uint8_t c, int n) const { std::memset(to, trans[c], n); }
+		void           copy(uint8_t* to, const uint8_t* from, int n) const {
+			          for (int i = 0; i < n; i++) {
+				          to[i] = trans[from[i]];
+            }
 		}
-	}
-};
-}    // namespace
+	};
+} // namespace
 
 template <typename Pixel_op>
 void Image_buffer8::paint_rle(int x, int y, const uint8_t* rle, Pixel_op op) {
@@ -491,7 +474,7 @@ void Image_buffer8::paint_rle(int x, int y, const uint8_t* rle, Pixel_op op) {
 		return;
 	}
 	const int64_t cl = clipx;
-	const int64_t cr = int64_t(clipx) + clipw;    // One past the right end.
+	const int64_t cr = int64_t(clipx) + clipw; // One past the right end.
 	const int64_t ct = clipy;
 	const int64_t cb = int64_t(clipy) + cliph;
 	int           word;
@@ -507,7 +490,7 @@ void Image_buffer8::paint_rle(int x, int y, const uint8_t* rle, Pixel_op op) {
 				const int64_t from = std::max(x0, cl);
 				const int64_t to   = std::min(x0 + count, cr);
 				op.copy(bits + y0 * line_width + from, rle + (from - x0),
-						static_cast<int>(to - from));
+				        static_cast<int>(to - from));
 			}
 			rle += count;
 			continue;
@@ -526,8 +509,7 @@ void Image_buffer8::paint_rle(int x, int y, const uint8_t* rle, Pixel_op op) {
 				if (run) {
 					op.fill(row + from, *rle, static_cast<int>(to - from));
 				} else {
-					op.copy(row + from, rle + (from - cx),
-							static_cast<int>(to - from));
+					op.copy(row + from, rle + (from - cx), static_cast<int>(to - from));
 				}
 			}
 			rle += run ? 1 : m;
@@ -541,7 +523,6 @@ void Image_buffer8::paint_rle8(int x, int y, const uint8_t* rle) {
 	paint_rle(x, y, rle, Plain_pixels{});
 }
 
-void Image_buffer8::paint_rle_remapped8(
-		int x, int y, const uint8_t* rle, const uint8_t* trans) {
+void Image_buffer8::paint_rle_remapped8(int x, int y, const uint8_t* rle, const uint8_t* trans) {
 	paint_rle(x, y, rle, Remapped_pixels{trans});
 }

@@ -23,53 +23,41 @@ public:
 	void fill8(std::uint8_t pix) override;
 	void fill_rect8(std::uint8_t pix, int w, int h, int x, int y) override;
 	void fill_hline8(std::uint8_t pix, int w, int x, int y) override;
-	void draw_line8(
-			std::uint8_t pix, int x0, int y0, int x1, int y1,
-			const std::uint8_t* xform = nullptr) override;
+	void draw_line8(std::uint8_t pix, int x0, int y0, int x1, int y1,
+	                const std::uint8_t* xform = nullptr) override;
 	// A null source prints a message to the error stream and does nothing.
-	void copy8(
-			const std::uint8_t* src_pixels, int src_w, int src_h, int x,
-			int y) override;
+	void copy8(const std::uint8_t* src_pixels, int src_w, int src_h, int x, int y) override;
 	void copy_hline8(const std::uint8_t* src, int w, int x, int y) override;
-	void copy_hline_translucent8(
-			const std::uint8_t* src, int w, int x, int y, int first, int last,
-			const std::uint8_t* xforms) override;
-	void fill_hline_translucent8(
-			std::uint8_t pix, int w, int x, int y,
-			const std::uint8_t* xform) override;
-	void fill_rect_translucent8(
-			std::uint8_t pix, int w, int h, int x, int y,
-			const std::uint8_t* xform) override;
-	void copy_transparent8(
-			const std::uint8_t* src_pixels, int src_w, int src_h, int x,
-			int y) override;
-	std::uint8_t get_pixel8(int x, int y) override {
-		return bits[y * line_width + x];
-	}
-	void put_pixel8(std::uint8_t pix, int x, int y) override {
-		if (x >= clipx && x < clipx + clipw && y >= clipy && y < clipy + cliph) {
-			bits[y * line_width + x] = pix;
-		}
+	void copy_hline_translucent8(const std::uint8_t* src, int w, int x, int y, int first, int last,
+	                             const std::uint8_t* xforms) override;
+	void fill_hline_translucent8(std::uint8_t pix, int w, int x, int y,
+	                             const std::uint8_t* xform) override;
+	void fill_rect_translucent8(std::uint8_t pix, int w, int h, int x, int y,
+	                            const std::uint8_t* xform) override;
+	void copy_transparent8(const std::uint8_t* src_pixels, int src_w, int src_h, int x,
+	                       int y) override;
+	std::uint8_t get_pixel8(int x, int y) override { return bits[y * line_width + x]; }
+	void         put_pixel8(std::uint8_t pix, int x, int y) override {
+        if (x >= clipx && x < clipx + clipw && y >= clipy && y < clipy + cliph) {
+			        bits[y * line_width + x] = pix;
+        }
 	}
 	std::unique_ptr<Image_buffer> create_another(int w, int h) override;
-	void move_block(
-			int srcx, int srcy, int w, int h, int destx, int desty) override;
+	void move_block(int srcx, int srcy, int w, int h, int destx, int desty) override;
 	void get(Image_buffer8* dest, int x, int y) override;
 	void put(Image_buffer8* src, int x, int y) override;
 	void fill_static(std::uint8_t c0, std::uint8_t c1, std::uint8_t c2) override;
-	void draw_beveled_box(
-			int x, int y, int w, int h, int dpth, std::uint8_t fill,
-			std::uint8_t top_right_edges, std::uint8_t top_right_corner,
-			std::uint8_t bottom_left_edges, std::uint8_t bottom_left_corner,
-			std::uint16_t corner_word) override;
+	void draw_beveled_box(int x, int y, int w, int h, int dpth, std::uint8_t fill,
+	                      std::uint8_t top_right_edges, std::uint8_t top_right_corner,
+	                      std::uint8_t bottom_left_edges, std::uint8_t bottom_left_corner,
+	                      std::uint16_t corner_word) override;
 
 	// Paints the scan lines of a frame's RLE data (as validated by the
 	// frame reader) with the hot spot at (x, y), clipped; every byte is
 	// written unchanged.
 	void paint_rle8(int x, int y, const std::uint8_t* rle);
 	// The same with every colour c written as trans[c] (256 entries).
-	void paint_rle_remapped8(
-			int x, int y, const std::uint8_t* rle, const std::uint8_t* trans);
+	void paint_rle_remapped8(int x, int y, const std::uint8_t* rle, const std::uint8_t* trans);
 
 private:
 	// Cuts a row [x, x + w) at row y to the clip rectangle; false when
@@ -78,8 +66,7 @@ private:
 	// Cuts a rectangle the same way; skipx and skipy are the columns and
 	// rows cut at the left and top.
 	bool clip_rect(int& x, int& y, int& w, int& h, int& skipx, int& skipy) const;
-	template <typename Pixel_op>
-	void paint_rle(int x, int y, const std::uint8_t* rle, Pixel_op op);
+	template <typename Pixel_op> void paint_rle(int x, int y, const std::uint8_t* rle, Pixel_op op);
 
 	std::unique_ptr<std::uint8_t[]> storage;
 	bool                            owns_pixels;

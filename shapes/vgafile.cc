@@ -23,177 +23,169 @@ using std::uint8_t;
 // Programming errors (frame numbers outside a shape, writing a shape whose
 // frames are not all loaded) end the program in every build: going on
 // would read or write through an empty slot.
-#define VGA_CHECK(cond) \
-	((cond) ? static_cast<void>(0) : check_failed(#cond, __FILE__, __LINE__))
+#define VGA_CHECK(cond) ((cond) ? static_cast<void>(0) : check_failed(#cond, __FILE__, __LINE__))
 // The same with the text to show, where the test is written differently.
-#define VGA_CHECK_TEXT(cond, text) \
+#define VGA_CHECK_TEXT(cond, text)                                                                 \
 	((cond) ? static_cast<void>(0) : check_failed(text, __FILE__, __LINE__))
 
 namespace {
 
-[[noreturn]] void check_failed(const char* text, const char* file, int line) {
-	std::cerr << file << ':' << line << ": Assertion `" << text << "' failed."
-			  << std::endl;
-	std::abort();
-}
-
-inline int read_u16(const uint8_t* p) {
-	return p[0] | (p[1] << 8);
-}
-
-inline int read_s16(const uint8_t* p) {
-	return static_cast<std::int16_t>(static_cast<std::uint16_t>(read_u16(p)));
-}
-
-inline void write_u16(uint8_t* p, int v) {
-	p[0] = static_cast<uint8_t>(v & 0xff);
-	p[1] = static_cast<uint8_t>((v >> 8) & 0xff);
-}
-
-// One scan line of validated RLE data.
-struct Scan {
-	int            x;
-	int            y;
-	int            count;
-	bool           encoded;
-	const uint8_t* body;    // After the 6-byte header.
-};
-
-// Calls f(offset in the scan line, pixels, is_run, bytes) for every block
-// of an encoded scan line; returns the byte after the last block.
-template <typename F>
-const uint8_t* walk_blocks(const Scan& s, F&& f) {
-	const uint8_t* p = s.body;
-	for (int done = 0; done < s.count;) {
-		const int  b   = *p++;
-		const int  m   = b >> 1;
-		const bool run = b & 1;
-		f(done, m, run, p);
-		p += run ? 1 : m;
-		done += m;
+	[[noreturn]] void check_failed(const char* text, const char* file, int line) {
+		std::cerr << file << ':' << line << ": Assertion `" << text << "' failed." << std::endl;
+		std::abort();
 	}
-	return p;
-}
 
-const uint8_t* scan_end(const Scan& s) {
-	if (!s.encoded) {
-		return s.body + s.count;
+	inline int read_u16(const uint8_t* p) {
+		return p[0] | (p[1] << 8);
 	}
-	return walk_blocks(s, [](int, int, bool, const uint8_t*) {});
-}
 
-// Calls f(scan) for every scan line of validated data.
-template <typename F>
-void walk_scans(const uint8_t* d, F&& f) {
-	if (!d) {
-		return;
+	inline int read_s16(const uint8_t* p) {
+		return static_cast<std::int16_t>(static_cast<std::uint16_t>(read_u16(p)));
 	}
-	int word;
-	while ((word = read_u16(d)) != 0) {
-		const Scan s{read_s16(d + 2), read_s16(d + 4), word >> 1, (word & 1) != 0,
-					 d + 6};
-		f(s);
-		d = scan_end(s);
-	}
-}
 
-// Whether len bytes are a sound sequence of scan lines ending in the
-// terminator: every read of the painters stays inside them.
-bool valid_rle(const uint8_t* d, size_t len) {
-	size_t pos = 0;
-	for (;;) {
-		if (len - pos < 2) {
-			return false;
+	inline void write_u16(uint8_t* p, int v) {
+		p[0] = static_cast<uint8_t>(v & 0xff);
+		p[1] = static_cast<uint8_t>((v >> 8) & 0xff);
+	}
+
+	// One scan line of validated RLE data.
+	struct Scan {
+		int            x;
+		int            y;
+		int            count;
+		bool           encoded;
+		const uint8_t* body; // After the 6-byte header.
+	};
+
+	// Calls f(offset in the scan line, pixels, is_run, bytes) for every block
+	// of an encoded scan line; returns the byte after the last block.
+	template <typename F> const uint8_t* walk_blocks(const Scan& s, F&& f) {
+		const uint8_t* p = s.body;
+		for (int done = 0; done < s.count;) {
+			const int  b   = *p++;
+			const int  m   = b >> 1;
+			const bool run = b & 1;
+			f(done, m, run, p);
+			p += run ? 1 : m;
+			done += m;
 		}
-		const int word = read_u16(d + pos);
-		if (word == 0) {
-			return true;
+		return p;
+	}
+
+	const uint8_t* scan_end(const Scan& s) {
+		if (!s.encoded) {
+			return s.body + s.count;
 		}
-		if (len - pos < 6) {
-			return false;
+		return walk_blocks(s, [](int, int, bool, const uint8_t*) {});
+	}
+
+	// Calls f(scan) for every scan line of validated data.
+	template <typename F> void walk_scans(const uint8_t* d, F&& f) {
+		if (!d) {
+			return;
 		}
-		pos += 6;
-		int n = word >> 1;
-		if (!(word & 1)) {
-			if (len - pos < static_cast<size_t>(n)) {
+		int word;
+		while ((word = read_u16(d)) != 0) {
+			const Scan s{read_s16(d + 2), read_s16(d + 4), word >> 1, (word & 1) != 0, d + 6};
+			f(s);
+			d = scan_end(s);
+		}
+	}
+
+	// Whether len bytes are a sound sequence of scan lines ending in the
+	// terminator: every read of the painters stays inside them.
+	bool valid_rle(const uint8_t* d, size_t len) {
+		size_t pos = 0;
+		for (;;) {
+			if (len - pos < 2) {
 				return false;
 			}
-			pos += n;
-			continue;
-		}
-		while (n > 0) {
-			if (pos >= len) {
+			const int word = read_u16(d + pos);
+			if (word == 0) {
+				return true;
+			}
+			if (len - pos < 6) {
 				return false;
 			}
-			const int b = d[pos];
-			const int m = b >> 1;
-			if (m > n) {
-				return false;
+			pos += 6;
+			int n = word >> 1;
+			if (!(word & 1)) {
+				if (len - pos < static_cast<size_t>(n)) {
+					return false;
+				}
+				pos += n;
+				continue;
 			}
-			pos++;
-			const size_t need = (b & 1) ? 1 : m;
-			if (len - pos < need) {
-				return false;
+			while (n > 0) {
+				if (pos >= len) {
+					return false;
+				}
+				const int b = d[pos];
+				const int m = b >> 1;
+				if (m > n) {
+					return false;
+				}
+				pos++;
+				const size_t need = (b & 1) ? 1 : m;
+				if (len - pos < need) {
+					return false;
+				}
+				pos += need;
+				n -= m;
 			}
-			pos += need;
-			n -= m;
 		}
 	}
-}
 
-bool fits16(int64_t v) {
-	return v >= std::numeric_limits<std::int16_t>::min()
-		   && v <= std::numeric_limits<std::int16_t>::max();
-}
-
-// A frame keeps its extents and every scan line's position and length in
-// 16-bit fields; a rectangle beyond them would encode into a corrupt frame.
-void check_frame_fits(int w, int h, int xoff, int yoff) {
-	if (w < 0 || h < 0 || w > std::numeric_limits<std::int16_t>::max()
-		|| !fits16(xoff) || !fits16(int64_t(w) - xoff - 1) || !fits16(yoff)
-		|| !fits16(int64_t(h) - yoff - 1)) {
-		throw zorel_exception(
-				"A frame of " + std::to_string(w) + "x" + std::to_string(h)
-				+ " pixels with its hot spot at (" + std::to_string(xoff) + ", "
-				+ std::to_string(yoff) + ") does not fit a shape frame");
+	bool fits16(int64_t v) {
+		return v >= std::numeric_limits<std::int16_t>::min() &&
+		       v <= std::numeric_limits<std::int16_t>::max();
 	}
-}
 
-// The end (exclusive) of the block that starts at x of a row, and whether
-// it is a run.
-int block_end(const uint8_t* row, int w, int x, bool& run) {
-	const uint8_t c = row[x];
-	if (x + 1 < w && row[x + 1] == c) {
-		run   = true;
+	// A frame keeps its extents and every scan line's position and length in
+	// 16-bit fields; a rectangle beyond them would encode into a corrupt frame.
+	void check_frame_fits(int w, int h, int xoff, int yoff) {
+		if (w < 0 || h < 0 || w > std::numeric_limits<std::int16_t>::max() || !fits16(xoff) ||
+		    !fits16(int64_t(w) - xoff - 1) || !fits16(yoff) || !fits16(int64_t(h) - yoff - 1)) {
+			throw zorel_exception("A frame of " + std::to_string(w) + "x" + std::to_string(h) +
+			                      " pixels with its hot spot at (" + std::to_string(xoff) + ", " +
+			                      std::to_string(yoff) + ") does not fit a shape frame");
+		}
+	}
+
+	// The end (exclusive) of the block that starts at x of a row, and whether
+	// it is a run.
+	int block_end(const uint8_t* row, int w, int x, bool& run) {
+		const uint8_t c = row[x];
+		if (x + 1 < w && row[x + 1] == c) {
+			run   = true;
+			int k = x + 1;
+			while (k + 1 < w && row[k + 1] == c) {
+				k++;
+			}
+			return k + 1;
+		}
+		run   = false;
 		int k = x + 1;
-		while (k + 1 < w && row[k + 1] == c) {
+		while (k < w && row[k] != 255 && (k == w - 1 || row[k] != row[k + 1])) {
 			k++;
 		}
-		return k + 1;
+		return k;
 	}
-	run   = false;
-	int k = x + 1;
-	while (k < w && row[k] != 255 && (k == w - 1 || row[k] != row[k + 1])) {
-		k++;
+
+	void put16(std::vector<uint8_t>& out, int v) {
+		out.push_back(static_cast<uint8_t>(v & 0xff));
+		out.push_back(static_cast<uint8_t>((v >> 8) & 0xff));
 	}
-	return k;
-}
 
-void put16(std::vector<uint8_t>& out, int v) {
-	out.push_back(static_cast<uint8_t>(v & 0xff));
-	out.push_back(static_cast<uint8_t>((v >> 8) & 0xff));
-}
+	void bad_rle_data(size_t position) {
+		std::cerr << "Shape_frame::get_rle_shape: bad RLE data at " << position << std::endl;
+	}
 
-void bad_rle_data(size_t position) {
-	std::cerr << "Shape_frame::get_rle_shape: bad RLE data at " << position
-			  << std::endl;
-}
+	// The largest area reflect() mirrors: real frames are a few hundred pixels
+	// wide, while damaged scan lines could ask for gigabytes.
+	constexpr int64_t max_reflect_area = 2048 * 2048;
 
-// The largest area reflect() mirrors: real frames are a few hundred pixels
-// wide, while damaged scan lines could ask for gigabytes.
-constexpr int64_t max_reflect_area = 2048 * 2048;
-
-}    // namespace
+} // namespace
 
 int find_usecode_function(const char*) {
 	return -1;
@@ -210,9 +202,8 @@ void Shape_frame::set_extents(int w, int h, int xoff, int yoff) {
 	ybelow = static_cast<std::int16_t>(h - yoff - 1);
 }
 
-Shape_frame::Shape_frame(
-		const uint8_t* pixels, int w, int h, int xoff, int yoff, bool is_rle)
-		: rle(is_rle) {
+Shape_frame::Shape_frame(const uint8_t* pixels, int w, int h, int xoff, int yoff, bool is_rle)
+    : rle(is_rle) {
 	if (rle) {
 		data = encode_rle(pixels, w, h, xoff, yoff, data_length);
 	} else {
@@ -224,10 +215,9 @@ Shape_frame::Shape_frame(
 	set_extents(w, h, xoff, yoff);
 }
 
-Shape_frame::Shape_frame(
-		std::unique_ptr<uint8_t[]>& pixels, int w, int h, int xoff, int yoff,
-		bool is_rle)
-		: rle(is_rle) {
+Shape_frame::Shape_frame(std::unique_ptr<uint8_t[]>& pixels, int w, int h, int xoff, int yoff,
+                         bool is_rle)
+    : rle(is_rle) {
 	if (rle) {
 		data = encode_rle(pixels.get(), w, h, xoff, yoff, data_length);
 	} else {
@@ -240,17 +230,16 @@ Shape_frame::Shape_frame(
 
 void Shape_frame::set_empty() {
 	xleft = xright = yabove = ybelow = 0;
-	data        = std::make_unique<uint8_t[]>(2);
-	data_length = 2;
-	rle         = true;
+	data                             = std::make_unique<uint8_t[]>(2);
+	data_length                      = 2;
+	rle                              = true;
 }
 
 bool Shape_frame::is_empty() const {
 	return !data || (rle && read_u16(data.get()) == 0);
 }
 
-int Shape_frame::read(
-		IDataSource* in, uint32_t shapeoff, uint32_t shapelen, int framenum) {
+int Shape_frame::read(IDataSource* in, uint32_t shapeoff, uint32_t shapelen, int framenum) {
 	rle = false;
 	if ((shapeoff == 0 && shapelen == 0) || !in) {
 		return 0;
@@ -269,10 +258,9 @@ int Shape_frame::read(
 		stored = in->read_u32_le();
 		first  = in->read_u32_le();
 	}
-	const bool is_rle_shape
-			= shapelen >= 8
-			  && (shapelen == stored
-				  || (shapelen % 2 == 0 && uint64_t(shapelen) == uint64_t(stored) + 1));
+	const bool is_rle_shape =
+	        shapelen >= 8 && (shapelen == stored ||
+	                          (shapelen % 2 == 0 && uint64_t(shapelen) == uint64_t(stored) + 1));
 	if (is_rle_shape) {
 		rle = true;
 		// The offset table must end inside the stored shape.
@@ -285,9 +273,8 @@ int Shape_frame::read(
 		if (framenum >= 0 && static_cast<uint32_t>(framenum) < count) {
 			in->seek(size_t(shapeoff) + 4 + 4 * size_t(framenum));
 			const uint32_t begin = in->read_u32_le();
-			const uint32_t end = static_cast<uint32_t>(framenum) + 1 < count
-										 ? in->read_u32_le()
-										 : stored;
+			const uint32_t end =
+			        static_cast<uint32_t>(framenum) + 1 < count ? in->read_u32_le() : stored;
 			if (begin < 4 + 4 * count || end < begin || end > stored) {
 				bad_rle_data(size_t(shapeoff) + begin);
 				set_empty();
@@ -295,14 +282,13 @@ int Shape_frame::read(
 				get_rle_shape(in, size_t(shapeoff) + begin, end - begin);
 			}
 		}
-		return static_cast<int>(std::min<uint32_t>(
-				count, std::numeric_limits<int>::max()));
+		return static_cast<int>(std::min<uint32_t>(count, std::numeric_limits<int>::max()));
 	}
 	// A flat shape: 8x8 tiles back to back, frame numbers modulo 32.
-	xleft = 8;
-	xright = -1;
-	yabove = 8;
-	ybelow = -1;
+	xleft                = 8;
+	xright               = -1;
+	yabove               = 8;
+	ybelow               = -1;
 	const uint32_t count = shapelen / 64;
 	const uint32_t slot  = static_cast<uint32_t>(framenum) % 32;
 	if (slot < count) {
@@ -351,8 +337,8 @@ void Shape_frame::get_rle_shape(IDataSource* in, size_t position, size_t length)
 	data_length = static_cast<int>(len);
 }
 
-std::unique_ptr<uint8_t[]> Shape_frame::encode_rle(
-		const uint8_t* pixels, int w, int h, int xoff, int yoff, int& datalen) {
+std::unique_ptr<uint8_t[]> Shape_frame::encode_rle(const uint8_t* pixels, int w, int h, int xoff,
+                                                   int yoff, int& datalen) {
 	check_frame_fits(w, h, xoff, yoff);
 	std::vector<uint8_t> out;
 	out.reserve(64 + (size_t(w) * h) / 2);
@@ -407,8 +393,8 @@ std::unique_ptr<uint8_t[]> Shape_frame::encode_rle(
 }
 
 void Shape_frame::create_rle(const uint8_t* pixels, int w, int h) {
-	int  len   = 0;
-	auto bytes = encode_rle(pixels, w, h, xleft, yabove, len);
+	int  len    = 0;
+	auto bytes  = encode_rle(pixels, w, h, xleft, yabove, len);
 	data        = std::move(bytes);
 	data_length = len;
 }
@@ -426,7 +412,7 @@ std::unique_ptr<Shape_frame> Shape_frame::reflect() const {
 	// The scratch area covers the pixels the scan lines hold, transposed
 	// (scan y becomes x); outside it everything would be transparent, so
 	// the encoding is the same as over the whole mirrored box.
-	int x0 = 0, x1 = 0, y0 = 0, y1 = 0;    // Half-open, hot spot at 0.
+	int  x0 = 0, x1 = 0, y0 = 0, y1 = 0; // Half-open, hot spot at 0.
 	bool any = false;
 	walk_scans(data.get(), [&](const Scan& sc) {
 		if (sc.count <= 0) {
@@ -502,8 +488,8 @@ bool Shape_frame::rejected(const Image_buffer8* buf, int x, int y) const {
 	const int64_t bx = int64_t(x) - xleft;
 	const int64_t by = int64_t(y) - yabove;
 	const int     cx = buf->get_clip_x(), cy = buf->get_clip_y();
-	return bx >= int64_t(cx) + buf->get_clip_w() || by >= int64_t(cy) + buf->get_clip_h()
-		   || bx + w <= cx || by + h <= cy;
+	return bx >= int64_t(cx) + buf->get_clip_w() || by >= int64_t(cy) + buf->get_clip_h() ||
+	       bx + w <= cx || by + h <= cy;
 }
 
 void Shape_frame::paint(Image_buffer8* buf, int x, int y) const {
@@ -523,15 +509,14 @@ void Shape_frame::paint_rle(Image_buffer8* buf, int x, int y) const {
 	}
 }
 
-void Shape_frame::paint_rle_remapped(
-		Image_buffer8* buf, int x, int y, const uint8_t* trans) const {
+void Shape_frame::paint_rle_remapped(Image_buffer8* buf, int x, int y, const uint8_t* trans) const {
 	if (rle && data && !rejected(buf, x, y)) {
 		buf->paint_rle_remapped8(x, y, data.get(), trans);
 	}
 }
 
-void Shape_frame::paint_rle_translucent(
-		Image_buffer8* buf, int x, int y, const uint8_t* xforms, int count) const {
+void Shape_frame::paint_rle_translucent(Image_buffer8* buf, int x, int y, const uint8_t* xforms,
+                                        int count) const {
 	if (!rle || !data || rejected(buf, x, y)) {
 		return;
 	}
@@ -552,15 +537,14 @@ void Shape_frame::paint_rle_translucent(
 			if (c == 255 || c < first) {
 				buf->fill_hline8(*bytes, m, px + off, py);
 			} else {
-				buf->fill_hline_translucent8(
-						*bytes, m, px + off, py, xforms + (c - first) * 256);
+				buf->fill_hline_translucent8(*bytes, m, px + off, py, xforms + (c - first) * 256);
 			}
 		});
 	});
 }
 
-void Shape_frame::paint_rle_transformed(
-		Image_buffer8* buf, int x, int y, const uint8_t* xform) const {
+void Shape_frame::paint_rle_transformed(Image_buffer8* buf, int x, int y,
+                                        const uint8_t* xform) const {
 	if (!rle || !data || rejected(buf, x, y)) {
 		return;
 	}
@@ -569,8 +553,7 @@ void Shape_frame::paint_rle_transformed(
 	});
 }
 
-void Shape_frame::paint_rle_outline(
-		Image_buffer8* buf, int x, int y, uint8_t colour) const {
+void Shape_frame::paint_rle_outline(Image_buffer8* buf, int x, int y, uint8_t colour) const {
 	if (!rle || !data || rejected(buf, x, y)) {
 		return;
 	}
@@ -666,22 +649,20 @@ void Shape::drop_mirrors() {
 
 Shape_frame* Shape::store_frame(std::unique_ptr<Shape_frame>& frame, int framenum) {
 	if (framenum < 0) {
-		std::cerr << "Shape::store_frame:  framenum < 0 (" << framenum << ")"
-				  << std::endl;
+		std::cerr << "Shape::store_frame:  framenum < 0 (" << framenum << ")" << std::endl;
 		return nullptr;
 	}
 	if (static_cast<size_t>(framenum) >= frames.size()) {
 		std::cerr << "Shape::store_frame:  framenum >= frames.size() (" << framenum
-				  << " >= " << frames.size() << ")" << std::endl;
+		          << " >= " << frames.size() << ")" << std::endl;
 		return nullptr;
 	}
 	frames[framenum] = std::move(frame);
 	return frames[framenum].get();
 }
 
-Shape_frame* Shape::read_frame(
-		Shape_sources& srcs, int shapenum, int framenum,
-		const std::vector<uint32_t>& counts, int source_index) {
+Shape_frame* Shape::read_frame(Shape_sources& srcs, int shapenum, int framenum,
+                               const std::vector<uint32_t>& counts, int source_index) {
 	if (shapenum < 0 || framenum < 0) {
 		return nullptr;
 	}
@@ -689,8 +670,8 @@ Shape_frame* Shape::read_frame(
 	uint32_t length = 0;
 	// Reads the table entry of source i; true when it holds the shape.
 	auto entry_of = [&](size_t i) {
-		if (i >= srcs.size() || i >= counts.size()
-			|| static_cast<uint32_t>(shapenum) >= counts[i]) {
+		if (i >= srcs.size() || i >= counts.size() ||
+		    static_cast<uint32_t>(shapenum) >= counts[i]) {
 			return false;
 		}
 		IDataSource* in = srcs[i].first.get();
@@ -714,8 +695,8 @@ Shape_frame* Shape::read_frame(
 	if (taken < 0) {
 		return nullptr;
 	}
-	from_patch  = srcs[taken].second;
-	auto  frame = std::make_unique<Shape_frame>();
+	from_patch      = srcs[taken].second;
+	auto      frame = std::make_unique<Shape_frame>();
 	const int count = frame->read(srcs[taken].first.get(), offset, length, framenum);
 	if (num_frames == 0) {
 		num_frames = count;
@@ -738,9 +719,8 @@ Shape_frame* Shape::read_frame(
 	return nullptr;
 }
 
-Shape_frame* Shape::reflect(
-		Shape_sources& srcs, int shapenum, int framenum,
-		const std::vector<uint32_t>& counts) {
+Shape_frame* Shape::reflect(Shape_sources& srcs, int shapenum, int framenum,
+                            const std::vector<uint32_t>& counts) {
 	Shape_frame* frame = get_frame(framenum);
 	if (!frame) {
 		frame = read_frame(srcs, shapenum, framenum, counts, -1);
@@ -767,7 +747,7 @@ Shape_frame* Shape::reflect(
 
 void Shape::set_frame(std::unique_ptr<Shape_frame> frame, int framenum) {
 	VGA_CHECK_TEXT(framenum >= 0 && framenum < num_frames,
-				   "framenum >= 0 && static_cast<unsigned>(framenum) < num_frames");
+	               "framenum >= 0 && static_cast<unsigned>(framenum) < num_frames");
 	drop_mirrors();
 	frames[framenum] = std::move(frame);
 	modified         = true;
@@ -775,7 +755,7 @@ void Shape::set_frame(std::unique_ptr<Shape_frame> frame, int framenum) {
 
 void Shape::add_frame(std::unique_ptr<Shape_frame> frame, int framenum) {
 	VGA_CHECK_TEXT(framenum >= 0 && framenum <= num_frames,
-				   "framenum >= 0 && static_cast<unsigned>(framenum) <= num_frames");
+	               "framenum >= 0 && static_cast<unsigned>(framenum) <= num_frames");
 	drop_mirrors();
 	frames.insert(frames.begin() + framenum, std::move(frame));
 	num_frames++;
@@ -784,7 +764,7 @@ void Shape::add_frame(std::unique_ptr<Shape_frame> frame, int framenum) {
 
 void Shape::del_frame(int framenum) {
 	VGA_CHECK_TEXT(framenum >= 0 && framenum < num_frames,
-				   "framenum >= 0 && static_cast<unsigned>(framenum) < num_frames");
+	               "framenum >= 0 && static_cast<unsigned>(framenum) < num_frames");
 	drop_mirrors();
 	frames.erase(frames.begin() + framenum);
 	num_frames--;
@@ -815,8 +795,8 @@ void Shape::load(IDataSource* in) {
 	const size_t pos  = in->get_pos();
 	const size_t size = in->get_size();
 	const size_t left = size > pos ? size - pos : 0;
-	const auto   len  = static_cast<uint32_t>(
-            std::min<size_t>(left, std::numeric_limits<uint32_t>::max()));
+	const auto   len =
+	        static_cast<uint32_t>(std::min<size_t>(left, std::numeric_limits<uint32_t>::max()));
 	const auto start = static_cast<uint32_t>(pos < size ? pos : 0);
 	auto       frame = std::make_unique<Shape_frame>();
 	const int  count = frame->read(in, start, len, 0);
@@ -910,46 +890,44 @@ Shape_file::~Shape_file() = default;
 // --- Vga_file --------------------------------------------------------------
 
 namespace {
-// The entry count of a Flex source, bounded by the table the source can
-// hold, so that a damaged count never makes a huge shape table.
-uint32_t flex_count(IDataSource& in, const std::string& name) {
-	in.clear_error();
-	in.seek(84);
-	const uint32_t count = in.read_u32_le();
-	const size_t   size  = in.get_size();
-	const size_t   room  = size > 128 ? (size - 128) / 8 : 0;
-	if (count > room) {
-		std::cerr << "Vga_file: " << name << " claims " << count
-				  << " shapes but holds a table of " << room << std::endl;
-		return static_cast<uint32_t>(room);
+	// The entry count of a Flex source, bounded by the table the source can
+	// hold, so that a damaged count never makes a huge shape table.
+	uint32_t flex_count(IDataSource& in, const std::string& name) {
+		in.clear_error();
+		in.seek(84);
+		const uint32_t count = in.read_u32_le();
+		const size_t   size  = in.get_size();
+		const size_t   room  = size > 128 ? (size - 128) / 8 : 0;
+		if (count > room) {
+			std::cerr << "Vga_file: " << name << " claims " << count
+			          << " shapes but holds a table of " << room << std::endl;
+			return static_cast<uint32_t>(room);
+		}
+		return count;
 	}
-	return count;
-}
-// The whole file in memory: frames are then read without a seek of the
-// file each, which costs more than decoding them. Null when it is missing
-// or cannot be read whole.
-std::unique_ptr<IDataSource> read_whole_source(const std::string& name) {
-	IFileDataSource file(name);
-	if (!file.good()) {
-		return nullptr;
+	// The whole file in memory: frames are then read without a seek of the
+	// file each, which costs more than decoding them. Null when it is missing
+	// or cannot be read whole.
+	std::unique_ptr<IDataSource> read_whole_source(const std::string& name) {
+		IFileDataSource file(name);
+		if (!file.good()) {
+			return nullptr;
+		}
+		const size_t               size = file.get_size();
+		std::unique_ptr<uint8_t[]> bytes(new uint8_t[size ? size : 1]);
+		file.read(bytes.get(), size);
+		if (file.fail()) {
+			return nullptr;
+		}
+		return std::make_unique<IBufferDataSource>(std::move(bytes), size);
 	}
-	const size_t size = file.get_size();
-	std::unique_ptr<uint8_t[]> bytes(new uint8_t[size ? size : 1]);
-	file.read(bytes.get(), size);
-	if (file.fail()) {
-		return nullptr;
-	}
-	return std::make_unique<IBufferDataSource>(std::move(bytes), size);
-}
-}    // namespace
+} // namespace
 
-Vga_file::Vga_file(const char* name, int type, const char* patch_name)
-		: drag_type(type) {
+Vga_file::Vga_file(const char* name, int type, const char* patch_name) : drag_type(type) {
 	load(name, patch_name, false);
 }
 
-Vga_file::Vga_file(const std::vector<File_locator>& srcs, int type)
-		: drag_type(type) {
+Vga_file::Vga_file(const std::vector<File_locator>& srcs, int type) : drag_type(type) {
 	load(srcs, false);
 }
 
@@ -1017,7 +995,7 @@ IDataSource* Vga_file::open_shape_source(const File_locator& loc, Shape_sources&
 			src = make_nested_source(loc, loc.index);
 		}
 	} catch (const file_exception&) {
-		return nullptr;    // There, but unreadable: the other sources still count.
+		return nullptr; // There, but unreadable: the other sources still count.
 	}
 	if (!src || !src->good()) {
 		return nullptr;
@@ -1054,17 +1032,15 @@ Shape_frame* Vga_file::get_shape(int shapenum, int framenum) {
 	}
 	Imported_shape_data imp;
 	if (get_imported_shape_data(shapenum, imp)) {
-		if (imp.shape_index < 0
-			|| static_cast<size_t>(imp.shape_index) >= imported_shapes.size()) {
+		if (imp.shape_index < 0 || static_cast<size_t>(imp.shape_index) >= imported_shapes.size()) {
 			return nullptr;
 		}
 		Shape* shp = imported_shapes[imp.shape_index].get();
 		if (Shape_frame* frame = shp->get_frame(framenum)) {
 			return frame;
 		}
-		return shp->read_frame(
-				imported_sources, imp.file_shape, framenum, imported_counts,
-				imp.source_index);
+		return shp->read_frame(imported_sources, imp.file_shape, framenum, imported_counts,
+		                       imp.source_index);
 	}
 	if (shapenum < 0 || static_cast<size_t>(shapenum) >= shapes.size()) {
 		return nullptr;
@@ -1092,8 +1068,7 @@ Shape* Vga_file::get_shape_all_frames(int shapenum) {
 	Shape*              shp = nullptr;
 	Imported_shape_data imp;
 	if (get_imported_shape_data(shapenum, imp)) {
-		if (imp.shape_index < 0
-			|| static_cast<size_t>(imp.shape_index) >= imported_shapes.size()) {
+		if (imp.shape_index < 0 || static_cast<size_t>(imp.shape_index) >= imported_shapes.size()) {
 			return nullptr;
 		}
 		shp = imported_shapes[imp.shape_index].get();
@@ -1131,8 +1106,7 @@ Shape* Vga_file::new_shape(int shapenum) {
 int Vga_file::get_num_frames(int shapenum) const {
 	Imported_shape_data imp;
 	if (get_imported_shape_data(shapenum, imp)) {
-		if (imp.shape_index < 0
-			|| static_cast<size_t>(imp.shape_index) >= imported_shapes.size()) {
+		if (imp.shape_index < 0 || static_cast<size_t>(imp.shape_index) >= imported_shapes.size()) {
 			return 0;
 		}
 		return imported_shapes[imp.shape_index]->get_num_frames();
@@ -1143,8 +1117,8 @@ int Vga_file::get_num_frames(int shapenum) const {
 	return shapes[shapenum]->get_num_frames();
 }
 
-bool Vga_file::load_imports(
-		const File_locator& file, const std::vector<std::pair<int, int>>& imports) {
+bool Vga_file::load_imports(const File_locator&                     file,
+                            const std::vector<std::pair<int, int>>& imports) {
 	reset_imports();
 	IDataSource* src = open_shape_source(file, imported_sources);
 	if (src && !Flex::is_flex(*src)) {
@@ -1162,7 +1136,7 @@ bool Vga_file::load_imports(
 	const int source_index = static_cast<int>(imported_sources.size()) - 1;
 	for (const auto& [shapenum, file_shape] : imports) {
 		imported_shape_table[shapenum] = Imported_shape_data{
-				file_shape, static_cast<int>(imported_shapes.size()), source_index};
+		        file_shape, static_cast<int>(imported_shapes.size()), source_index};
 		imported_shapes.push_back(std::make_unique<Shape>());
 	}
 	return true;

@@ -25,7 +25,7 @@ enum Shape_file_kind : int {
 	SF_OTHER        = -1,
 	SF_SHAPES_VGA   = 0,
 	SF_GUMPS_VGA    = 1,
-	SF_FONTS_VGA    = 2,    // And the extra font files.
+	SF_FONTS_VGA    = 2, // And the extra font files.
 	SF_FACES_VGA    = 3,
 	SF_SPRITES_VGA  = 4,
 	SF_PAPERDOL_VGA = 5
@@ -45,11 +45,10 @@ public:
 	// colour 255 transparent) is encoded; flat: it must be 8 x 8 and is
 	// copied. The caller keeps its pixels. Throws zorel_exception when the
 	// rectangle or its hot spot does not fit a frame's 16-bit fields.
-	Shape_frame(const std::uint8_t* pixels, int w, int h, int xoff, int yoff,
-				bool rle);
+	Shape_frame(const std::uint8_t* pixels, int w, int h, int xoff, int yoff, bool rle);
 	// The same; a flat frame takes the block over (pixels becomes empty).
-	Shape_frame(std::unique_ptr<std::uint8_t[]>& pixels, int w, int h, int xoff,
-				int yoff, bool rle);
+	Shape_frame(std::unique_ptr<std::uint8_t[]>& pixels, int w, int h, int xoff, int yoff,
+	            bool rle);
 	Shape_frame(const Shape_frame&)            = delete;
 	Shape_frame& operator=(const Shape_frame&) = delete;
 	virtual ~Shape_frame();
@@ -57,8 +56,7 @@ public:
 	// Reads frame framenum of the shape entry at shapeoff (shapelen bytes)
 	// and returns the shape's frame count (0 for an empty entry). Damaged
 	// data prints the bad-data line and leaves an empty frame.
-	int read(IDataSource* in, std::uint32_t shapeoff, std::uint32_t shapelen,
-			 int framenum);
+	int read(IDataSource* in, std::uint32_t shapeoff, std::uint32_t shapelen, int framenum);
 	// Reads and validates one RLE frame entry of length bytes at position;
 	// bad data gives an empty 1 x 1 frame and the bad-data line.
 	void get_rle_shape(IDataSource* in, std::size_t position, std::size_t length);
@@ -68,9 +66,8 @@ public:
 	// The run-length encoding of a rectangle (colour 255 transparent), with
 	// its length (terminator included) in datalen; owned by the caller.
 	// Throws zorel_exception when the rectangle does not fit a frame.
-	static std::unique_ptr<std::uint8_t[]> encode_rle(
-			const std::uint8_t* pixels, int w, int h, int xoff, int yoff,
-			int& datalen);
+	static std::unique_ptr<std::uint8_t[]> encode_rle(const std::uint8_t* pixels, int w, int h,
+	                                                  int xoff, int yoff, int& datalen);
 	// The frame mirrored about its main diagonal; owned by the caller. Null
 	// for a flat frame, a frame without data, or one too large to mirror.
 	std::unique_ptr<Shape_frame> reflect() const;
@@ -85,19 +82,15 @@ public:
 	void paint(Image_buffer8* buf, int x, int y) const;
 	void paint_rle(Image_buffer8* buf, int x, int y) const;
 	// Every colour c written as trans[c] (256 entries).
-	void paint_rle_remapped(
-			Image_buffer8* buf, int x, int y, const std::uint8_t* trans) const;
+	void paint_rle_remapped(Image_buffer8* buf, int x, int y, const std::uint8_t* trans) const;
 	// Colours 255 - count .. 254 are blended through xforms (count tables
 	// of 256 bytes back to back); other colours are painted unchanged.
-	void paint_rle_translucent(
-			Image_buffer8* buf, int x, int y, const std::uint8_t* xforms,
-			int count) const;
+	void paint_rle_translucent(Image_buffer8* buf, int x, int y, const std::uint8_t* xforms,
+	                           int count) const;
 	// Every covered buffer pixel p becomes xform[p].
-	void paint_rle_transformed(
-			Image_buffer8* buf, int x, int y, const std::uint8_t* xform) const;
+	void paint_rle_transformed(Image_buffer8* buf, int x, int y, const std::uint8_t* xform) const;
 	// A one-pixel outline of the silhouette in colour.
-	void paint_rle_outline(
-			Image_buffer8* buf, int x, int y, std::uint8_t colour) const;
+	void paint_rle_outline(Image_buffer8* buf, int x, int y, std::uint8_t colour) const;
 
 	// Whether (x, y), relative to the hot spot, hits the frame (RLE: with
 	// one pixel of tolerance on each side of a scan line).
@@ -152,17 +145,15 @@ public:
 	// (source_index -1) or from that one source; numbers n + 32 beyond the
 	// frame count give the mirror image of frame n. Null when no source
 	// holds the shape or the frame does not exist. Owned by the shape.
-	Shape_frame* read_frame(
-			Shape_sources& sources, int shapenum, int framenum,
-			const std::vector<std::uint32_t>& counts, int source_index = -1);
+	Shape_frame* read_frame(Shape_sources& sources, int shapenum, int framenum,
+	                        const std::vector<std::uint32_t>& counts, int source_index = -1);
 	// Puts frame into slot framenum and returns it; null, with a message
 	// and the frame left with the caller, when the slot does not exist.
 	Shape_frame* store_frame(std::unique_ptr<Shape_frame>& frame, int framenum);
 	// The mirror image of frame framenum, kept in slot framenum + 32; null
 	// when the frame cannot be had or that slot is a frame of the shape.
-	Shape_frame* reflect(
-			Shape_sources& sources, int shapenum, int framenum,
-			const std::vector<std::uint32_t>& counts);
+	Shape_frame* reflect(Shape_sources& sources, int shapenum, int framenum,
+	                     const std::vector<std::uint32_t>& counts);
 
 	// The frame edits mark the shape modified and drop cached mirrors.
 	// Frame numbers outside the shape end the program (a caller's fault).
@@ -186,8 +177,8 @@ public:
 	// The cached frame of a slot; null when not loaded or out of range.
 	Shape_frame* get_frame(int framenum) const {
 		return framenum >= 0 && static_cast<std::size_t>(framenum) < frames.size()
-					   ? frames[framenum].get()
-					   : nullptr;
+		               ? frames[framenum].get()
+		               : nullptr;
 	}
 	int  get_num_frames() const { return num_frames; }
 	bool get_modified() const { return modified; }
@@ -214,17 +205,16 @@ public:
 
 // A shape of this file taken from another file.
 struct Imported_shape_data {
-	int file_shape   = 0;     // Its number in the imported file.
-	int shape_index  = -1;    // In imported_shapes; -1: the file did not open.
-	int source_index = -1;    // In imported_sources; -1 likewise.
+	int file_shape   = 0;  // Its number in the imported file.
+	int shape_index  = -1; // In imported_shapes; -1: the file did not open.
+	int source_index = -1; // In imported_sources; -1 likewise.
 };
 
 class Vga_file {
 public:
 	// Loads name with patch_name (or none) on top. Throws
 	// file_open_exception when no source opens.
-	Vga_file(const char* name, int drag_type = SF_OTHER,
-			 const char* patch_name = nullptr);
+	Vga_file(const char* name, int drag_type = SF_OTHER, const char* patch_name = nullptr);
 	// An empty file.
 	Vga_file() = default;
 	// Loads the sources, oldest first. Throws as above.
@@ -236,8 +226,7 @@ public:
 	// For a Flex file whether the first path exists; true for a one-shape
 	// file. Throws file_open_exception (first path expanded) when no source
 	// opens. Every Shape and frame handed out before is gone.
-	bool load(const char* name, const char* patch_name = nullptr,
-			  bool reset_imports = false);
+	bool load(const char* name, const char* patch_name = nullptr, bool reset_imports = false);
 	bool load(const std::vector<File_locator>& sources, bool reset_imports = false);
 
 	// The frame, read on first use and owned by the file; null for a shape
@@ -249,16 +238,13 @@ public:
 	// A new empty shape (or the existing one emptied); null at 2048 or
 	// beyond, or beyond a one-shape file. Owned by the file.
 	virtual Shape* new_shape(int shapenum);
-	bool get_imported_shape_data(int shapenum, Imported_shape_data& out) const;
+	bool           get_imported_shape_data(int shapenum, Imported_shape_data& out) const;
 	// 0 for a shape outside the file or not yet read.
 	int  get_num_frames(int shapenum) const;
-	bool is_shape_imported(int shapenum) const {
-		return imported_shape_table.count(shapenum) != 0;
-	}
+	bool is_shape_imported(int shapenum) const { return imported_shape_table.count(shapenum) != 0; }
 	// Makes the listed shapes (shapenum, file_shape) come from file; false
 	// when it does not open.
-	bool load_imports(
-			const File_locator& file, const std::vector<std::pair<int, int>>& imports);
+	bool load_imports(const File_locator& file, const std::vector<std::pair<int, int>>& imports);
 	void reset();
 	void reset_imports();
 
@@ -274,16 +260,16 @@ public:
 	static constexpr int max_shapes = 2048;
 
 protected:
-	Shape_sources                          sources;
-	Shape_sources                          imported_sources;
-	std::map<int, Imported_shape_data>     imported_shape_table;
-	int                                    drag_type = SF_OTHER;
-	std::vector<std::uint32_t>             shape_counts;
-	std::vector<std::uint32_t>             imported_counts;
+	Shape_sources                      sources;
+	Shape_sources                      imported_sources;
+	std::map<int, Imported_shape_data> imported_shape_table;
+	int                                drag_type = SF_OTHER;
+	std::vector<std::uint32_t>         shape_counts;
+	std::vector<std::uint32_t>         imported_counts;
 	// Held by pointer, so that growing the file keeps handed-out shapes.
-	std::vector<std::unique_ptr<Shape>>    shapes;
-	std::vector<std::unique_ptr<Shape>>    imported_shapes;
-	bool                                   flex = true;
+	std::vector<std::unique_ptr<Shape>> shapes;
+	std::vector<std::unique_ptr<Shape>> imported_shapes;
+	bool                                flex = true;
 };
 
 // Writes shapes to path (through a temporary file that replaces it): with

@@ -15,21 +15,21 @@
 
 namespace {
 
-// Every file of the game, in the order written.
-const Game_file game_files[] = {
-		{"shapes.vga", write_shapes_vga},     {"gumps.vga", write_gumps_vga},
-		{"fonts.vga", write_fonts_vga},       {"faces.vga", write_faces_vga},
-		{"sprites.vga", write_sprites_vga},   {"paperdol.vga", write_paperdol_vga},
-		{"palettes.flx", write_palettes_flx},
-		{"initgame.dat", write_initgame_dat}, {"mainshp.flx", write_mainshp_flx},
-};
+	// Every file of the game, in the order written.
+	const Game_file game_files[] = {
+	        {"shapes.vga", write_shapes_vga},     {"gumps.vga", write_gumps_vga},
+	        {"fonts.vga", write_fonts_vga},       {"faces.vga", write_faces_vga},
+	        {"sprites.vga", write_sprites_vga},   {"paperdol.vga", write_paperdol_vga},
+	        {"palettes.flx", write_palettes_flx}, {"initgame.dat", write_initgame_dat},
+	        {"mainshp.flx", write_mainshp_flx},
+	};
 
-int usage() {
-	std::cerr << "Usage: zorel_gamegen <out-folder>" << std::endl;
-	return 2;
-}
+	int usage() {
+		std::cerr << "Usage: zorel_gamegen <out-folder>" << std::endl;
+		return 2;
+	}
 
-}    // namespace
+} // namespace
 
 std::mt19937 Game_generator::rng_for(const std::string& name) const {
 	// FNV-1a of the name: a fixed seed per file.
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
 		return 1;
 	}
 	std::cout << "zorel_gamegen: wrote " << sizeof(game_files) / sizeof(game_files[0])
-			  << " files to " << static_dir << std::endl;
+	          << " files to " << static_dir << std::endl;
 	return 0;
 }
 

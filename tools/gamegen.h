@@ -17,9 +17,7 @@ public:
 	explicit Game_generator(std::string out_dir) : out(std::move(out_dir)) {}
 
 	// out + "/static/" + name.
-	std::string static_path(const std::string& name) const {
-		return out + "/static/" + name;
-	}
+	std::string static_path(const std::string& name) const { return out + "/static/" + name; }
 	// A generator of its own for the named file.
 	std::mt19937 rng_for(const std::string& name) const;
 

@@ -289,13 +289,13 @@ TEST_F(ConfigTest, UnreadableFileIsNeverOverwritten) {
 
 	// A read that fails half-way is no reason to replace the file by half
 	// of it, and no reason to fail the program either.
-	set_input_stream_factory([](const char* path, std::ios_base::openmode mode)
-	                                 -> std::unique_ptr<std::istream> {
-		if (std::string(path).find("zorel.cfg") != std::string::npos) {
-			return std::make_unique<Broken_istream>("<config>\n<secret>1</sec");
-		}
-		return std::make_unique<std::ifstream>(path, mode);
-	});
+	set_input_stream_factory(
+	        [](const char* path, std::ios_base::openmode mode) -> std::unique_ptr<std::istream> {
+		        if (std::string(path).find("zorel.cfg") != std::string::npos) {
+			        return std::make_unique<Broken_istream>("<config>\n<secret>1</sec");
+		        }
+		        return std::make_unique<std::ifstream>(path, mode);
+	        });
 	Configuration broken;
 	EXPECT_FALSE(broken.read_config_file("zorel.cfg"));
 	set_input_stream_factory(nullptr);

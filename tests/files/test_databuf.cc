@@ -2,8 +2,8 @@
 
 #include <cstring>
 #include <sstream>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 
 #include "files/databuf.h"
 #include "files/exceptions.h"
@@ -39,8 +39,8 @@ TEST(MemorySource, ShortReadsFailAndStillAdvance) {
 		in.seek(sizeof(bytes) - c.available);
 		const std::size_t before = in.get_pos();
 		std::uint32_t     v      = c.width == 4   ? in.read_u32_le()
-									 : c.width == 2 ? in.read_u16_be()
-													: in.read_u8();
+		                           : c.width == 2 ? in.read_u16_be()
+		                                          : in.read_u8();
 		EXPECT_EQ(v, c.expected) << c.width;
 		EXPECT_TRUE(in.fail());
 		EXPECT_EQ(in.get_pos(), before + c.width);
@@ -70,7 +70,7 @@ TEST(MemorySource, BlockReadsCopyWhatIsLeft) {
 	EXPECT_FALSE(empty_tail.fail());
 	EXPECT_EQ(empty_tail.get_pos(), sizeof(bytes) + 10);
 
-	std::string s = "keep";
+	std::string     s = "keep";
 	IBufferDataView text("abcdefg", 7);
 	text.seek(5);
 	text.read_string(s, 5);
@@ -85,7 +85,7 @@ TEST(MemorySource, PeekAtEndFailsAndEmptySourceIsBad) {
 	IBufferDataView in(bytes, 1);
 	in.read_u8();
 	EXPECT_FALSE(in.good());
-	EXPECT_FALSE(in.fail());    // At the end, but nothing failed yet.
+	EXPECT_FALSE(in.fail()); // At the end, but nothing failed yet.
 	EXPECT_EQ(in.peek(), -1);
 	EXPECT_TRUE(in.fail());
 
@@ -103,7 +103,7 @@ TEST(MemorySource, SubSourceIsBoundedByWhatIsLeft) {
 	EXPECT_EQ(sub->read_u16_be(), 0x0102);
 	EXPECT_TRUE(in.at_end());
 	EXPECT_FALSE(in.fail());
-	in.seek(1000);    // Far beyond: accepted, the next read fails.
+	in.seek(1000); // Far beyond: accepted, the next read fails.
 	in.read_u8();
 	EXPECT_TRUE(in.fail());
 }
@@ -118,14 +118,17 @@ TEST(MemorySource, OwningSourceCopiesAndCopiesOut) {
 }
 
 TEST(StreamOutput, WritesBothByteOrders) {
-	const std::string expected("\x12\x34\x00\x1a\xff\xff\xff" "ab" "\x78\x56\x12\x34\x56\x78", 15);
-	auto write_all = [](ODataSource& out) {
-		out.write_u16_be(0x1234);
-		out.write_u32_le(0xFFFF1A00u);
-		out.write_u8(0x1ff);
-		out.write_string("ab");
-		out.write_u16_le(0xab5678);
-		out.write_u32_be(0x12345678u);
+	const std::string expected("\x12\x34\x00\x1a\xff\xff\xff"
+	                           "ab"
+	                           "\x78\x56\x12\x34\x56\x78",
+	                           15);
+	auto              write_all = [](ODataSource& out) {
+        out.write_u16_be(0x1234);
+        out.write_u32_le(0xFFFF1A00u);
+        out.write_u8(0x1ff);
+        out.write_string("ab");
+        out.write_u16_le(0xab5678);
+        out.write_u32_be(0x12345678u);
 	};
 	OBufferDataSource memory;
 	write_all(memory);
@@ -155,7 +158,7 @@ TEST(FileSource, ReadsAndBoundsLengthsByTheFile) {
 	IFileDataSource in(dir.file("a.dat"));
 	EXPECT_EQ(in.get_size(), 5u);
 	EXPECT_EQ(in.read_u32_be(), 0x01020304u);
-	EXPECT_TRUE(in.good());    // Still good after reading what is there.
+	EXPECT_TRUE(in.good()); // Still good after reading what is there.
 	EXPECT_EQ(in.read_u8(), 5);
 	EXPECT_TRUE(in.good());
 	EXPECT_TRUE(in.at_end());
@@ -189,7 +192,7 @@ TEST(FileOutput, ReplacesTheTargetOnlyWhenComplete) {
 	{
 		OFileDataSource out(target);
 		out.write_string("new");
-		EXPECT_EQ(read_whole_file(target), "old contents");    // Not yet in place.
+		EXPECT_EQ(read_whole_file(target), "old contents"); // Not yet in place.
 		out.close();
 	}
 	EXPECT_EQ(read_whole_file(target), "new");
@@ -212,7 +215,7 @@ TEST(FileOutput, ReplacesTheTargetOnlyWhenComplete) {
 	// No temporary files are left behind.
 	std::vector<std::string> names;
 	list_files(dir.file("*"), names, true);
-	EXPECT_EQ(names.size(), 3u);    // ".", ".." and out.dat.
+	EXPECT_EQ(names.size(), 3u); // ".", ".." and out.dat.
 }
 
 TEST(FileOutput, SavingThroughALinkKeepsTheLink) {
@@ -246,7 +249,8 @@ TEST(FileExceptions, MessagesAndErrno) {
 	EXPECT_EQ(open.error_number, ENOENT);
 	EXPECT_STREQ(open.source_file, "files/Flex");
 	EXPECT_EQ(open.source_line, 12);
-	EXPECT_STREQ(wrong_file_type_exception("x.flx", "FLEX").what(), "File x.flx is not of type FLEX");
+	EXPECT_STREQ(wrong_file_type_exception("x.flx", "FLEX").what(),
+	             "File x.flx is not of type FLEX");
 	EXPECT_STREQ(file_read_exception("").what(), "Error reading from file ");
 	EXPECT_STREQ(file_write_exception("a").what(), "Error writing to file a");
 	const zorel_exception& base = open;

@@ -15,15 +15,11 @@ namespace {
 	// Each test starts and ends with an empty alias table.
 	class Aliases : public ::testing::Test {
 	protected:
-		void SetUp() override {
-			store_empty();
-		}
-		void TearDown() override {
-			store_empty();
-		}
+		void        SetUp() override { store_empty(); }
+		void        TearDown() override { store_empty(); }
 		static void store_empty() {
 			for (const char* a : {"<STATIC>", "<PATCH>", "<GAMEDAT>", "<A>", "<B>", "<HOME>",
-								  "<DATA>", "<BUNDLE>", "<CONFIG>", "<SAVEHOME>", "<GAMEHOME>"}) {
+			                      "<DATA>", "<BUNDLE>", "<CONFIG>", "<SAVEHOME>", "<GAMEHOME>"}) {
 				clear_system_path(a);
 			}
 			for (int i = 0; i <= 10; i++) {
@@ -31,7 +27,7 @@ namespace {
 			}
 		}
 	};
-}    // namespace
+} // namespace
 
 TEST_F(Aliases, ExpandAndConvertSeparators) {
 	add_system_path("<STATIC>", "C:/games/u7/static/");
@@ -41,14 +37,14 @@ TEST_F(Aliases, ExpandAndConvertSeparators) {
 		const char* in;
 		const char* out;
 	} cases[] = {
-			{"<STATIC>/shapes.vga", "C:/games/u7/static/shapes.vga"},
-			{"<STATIC>", "C:/games/u7/static"},
-			{"<STATIC>/", "C:/games/u7/static/."},
-			{"<PATCH>/a", "D:/u7/patch/a"},
-			{"<UNDEFINED>\\x", "<UNDEFINED>/x"},
-			{"<no bracket", "<no bracket"},
-			{"a\\b\\", "a/b/."},
-			{"", ""},
+	        {"<STATIC>/shapes.vga", "C:/games/u7/static/shapes.vga"},
+	        {"<STATIC>", "C:/games/u7/static"},
+	        {"<STATIC>/", "C:/games/u7/static/."},
+	        {"<PATCH>/a", "D:/u7/patch/a"},
+	        {"<UNDEFINED>\\x", "<UNDEFINED>/x"},
+	        {"<no bracket", "<no bracket"},
+	        {"a\\b\\", "a/b/."},
+	        {"", ""},
 	};
 	for (const auto& c : cases) {
 		EXPECT_EQ(get_system_path(c.in), c.out) << c.in;
@@ -57,7 +53,7 @@ TEST_F(Aliases, ExpandAndConvertSeparators) {
 
 TEST_F(Aliases, DefineRemoveAndClone) {
 	add_system_path("<A>", "x//");
-	EXPECT_EQ(get_system_path("<A>"), "x/.");    // Only one separator is dropped.
+	EXPECT_EQ(get_system_path("<A>"), "x/."); // Only one separator is dropped.
 	add_system_path("<A>", "");
 	EXPECT_FALSE(is_system_path_defined("<A>"));
 	add_system_path("<STATIC>", "s");
@@ -78,15 +74,15 @@ TEST_F(Aliases, NineLookupsExpandATenthEndsTheProgram) {
 	}
 	add_system_path("<C8>", "end");
 	EXPECT_EQ(get_system_path("<C0>"), "end/s/s/s/s/s/s/s/s");
-	add_system_path("<C8>", "<C9>/s");    // <C9> is undefined: still a tenth look-up.
+	add_system_path("<C8>", "<C9>/s"); // <C9> is undefined: still a tenth look-up.
 	EXPECT_EXIT(get_system_path("<C0>"), ::testing::ExitedWithCode(1),
-				"Could not convert path '<C0>' into a filesystem path, due to mutually "
-				"recursive system paths.\nExpansion resulted in '<C9>/s");
+	            "Could not convert path '<C0>' into a filesystem path, due to mutually "
+	            "recursive system paths.\nExpansion resulted in '<C9>/s");
 }
 
 TEST_F(Aliases, SelfReferenceEndsTheProgram) {
 	EXPECT_EXIT(add_system_path("<A>", "x/<A>/y"), ::testing::ExitedWithCode(1),
-				"Error: system path '<A>' is being defined in terms of itself: 'x/<A>/y'.");
+	            "Error: system path '<A>' is being defined in terms of itself: 'x/<A>/y'.");
 	add_system_path("<A>", "<B>");
 	add_system_path("<B>", "<A>");
 	EXPECT_EXIT(get_system_path("<A>"), ::testing::ExitedWithCode(1), "mutually recursive");
@@ -130,8 +126,11 @@ TEST(Names, Quoting) {
 TEST(Names, IntegerFunctions) {
 	struct {
 		std::uint32_t n, log, floor, ceil;
-	} cases[] = {{0, 0, 0, 0}, {1, 0, 1, 1}, {5, 2, 4, 8}, {64, 6, 64, 64},
-				 {0x80000001u, 31, 0x80000000u, 0}};
+	} cases[] = {{0, 0, 0, 0},
+	             {1, 0, 1, 1},
+	             {5, 2, 4, 8},
+	             {64, 6, 64, 64},
+	             {0x80000001u, 31, 0x80000000u, 0}};
 	for (const auto& c : cases) {
 		EXPECT_EQ(floor_log2(c.n), c.log) << c.n;
 		EXPECT_EQ(floor_power_of_two(c.n), c.floor) << c.n;
@@ -198,14 +197,14 @@ TEST_F(Files, ListFilesMatchesIgnoringCaseSorted) {
 	testing::internal::CaptureStderr();
 	list_files("<A>/*.none", out, false);
 	EXPECT_EQ(testing::internal::GetCapturedStderr(),
-			  "Error while listing files: No such file or directory\n");
+	          "Error while listing files: No such file or directory\n");
 	EXPECT_EQ(out.size(), 3u);
 
 	// A folder part that is a file: the system's own reason.
 	testing::internal::CaptureStderr();
 	list_files("<A>/c.txt/*", out, false);
 	EXPECT_EQ(testing::internal::GetCapturedStderr(),
-			  "Error while listing files: Not a directory\n");
+	          "Error while listing files: Not a directory\n");
 	EXPECT_EQ(out.size(), 3u);
 }
 
@@ -217,7 +216,7 @@ TEST_F(Files, Crc32OfFile) {
 	testing::internal::CaptureStderr();
 	EXPECT_EQ(crc32_of_file(dir.file("none").c_str()), 0u);
 	EXPECT_EQ(testing::internal::GetCapturedStderr(),
-			  "Could not open file '" + dir.file("none") + "\n");
+	          "Could not open file '" + dir.file("none") + "\n");
 }
 
 TEST_F(Files, MakeDirectoryWithParents) {
@@ -225,7 +224,7 @@ TEST_F(Files, MakeDirectoryWithParents) {
 	EXPECT_EQ(make_directory(deep.c_str(), 0755, true), 0);
 	EXPECT_TRUE(file_exists(deep.c_str()));
 	EXPECT_EQ(make_directory(deep.c_str(), 0755, true), -1);
-	EXPECT_EQ(make_directory((dir.file("x") + "/").c_str()), 0);    // Trailing separator.
+	EXPECT_EQ(make_directory((dir.file("x") + "/").c_str()), 0); // Trailing separator.
 	// The mode argument has no effect: a folder is always 0755.
 	const mode_t mask = umask(0);
 	EXPECT_EQ(make_directory(dir.file("m").c_str(), 0), 0);
@@ -239,7 +238,7 @@ TEST_F(Files, RemoveFileTakesOnlyTheFormAnOpenFinds) {
 	write_whole_file(dir.file("DATA.DAT"), "upper");
 	write_whole_file(dir.file("data.dat"), "lower");
 	add_system_path("<A>", dir.path());
-	remove_file("<A>/data.dat");    // The name as given is found first.
+	remove_file("<A>/data.dat"); // The name as given is found first.
 	EXPECT_FALSE(path_exists(dir.file("data.dat")));
 	EXPECT_TRUE(path_exists(dir.file("DATA.DAT")));
 	remove_file("<A>/data.dat");
@@ -301,8 +300,8 @@ TEST_F(Files, FindNextMap) {
 	EXPECT_EQ(find_next_map(3, 10), -1);
 	EXPECT_EQ(find_next_map(0, 1), 0);
 	EXPECT_EQ(find_next_map(1, 0), -1);
-	EXPECT_EQ(find_next_map(250, 100), -1);    // Clipped at map 255.
-	EXPECT_EQ(find_next_map(2, INT_MAX), 2);     // No overflow of start + count.
+	EXPECT_EQ(find_next_map(250, 100), -1);  // Clipped at map 255.
+	EXPECT_EQ(find_next_map(2, INT_MAX), 2); // No overflow of start + count.
 	EXPECT_EQ(find_next_map(INT_MAX, INT_MAX), -1);
 }
 
@@ -310,7 +309,7 @@ TEST_F(Files, StreamFactoriesRedirectOpening) {
 	set_input_stream_factory([](const char*, std::ios_base::openmode) {
 		return std::make_unique<std::istringstream>("from factory");
 	});
-	auto in = open_input_stream("anything");
+	auto        in = open_input_stream("anything");
 	std::string word;
 	*in >> word;
 	EXPECT_EQ(word, "from");

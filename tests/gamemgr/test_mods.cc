@@ -130,8 +130,15 @@ TEST_F(ModTest, SameTitleTwiceAndCompatibilityChecks) {
 
 // Mod files come from anywhere: a title must not lead out of the mods folder.
 TEST_F(ModTest, TitlesThatCannotNameAFolderAreLeftOut) {
-	const std::string bad[] = {"",      ".", "..", "../../escape", "a/b", "a\\b", "&lt;STATIC&gt;",
-	                           "x&gt;y", std::string("..\0x", 4)};
+	const std::string bad[] = {"",
+	                           ".",
+	                           "..",
+	                           "../../escape",
+	                           "a/b",
+	                           "a\\b",
+	                           "&lt;STATIC&gt;",
+	                           "x&gt;y",
+	                           std::string("..\0x", 4)};
 	int               n     = 0;
 	for (const std::string& title : bad) {
 		write_mod("bad" + std::to_string(n++) + ".cfg", "<mod_title>" + title + "</mod_title>");
@@ -183,20 +190,24 @@ TEST_F(ModTest, NoModsFolderMeansNoMods) {
 TEST_F(ModTest, FolderSettingsOutsideTheirFolderFallBackToTheDefault) {
 	write_mod("far.cfg", "<patch>/etc</patch>"
 	                     "<source>__MOD_PATH__/../../../src</source>"
-	                     "<gamedat_path>" + dir.file("elsewhere") + "</gamedat_path>"
-	                     "<savegame_path>__MODS__/../x</savegame_path>");
+	                     "<gamedat_path>" +
+	                             dir.file("elsewhere") +
+	                             "</gamedat_path>"
+	                             "<savegame_path>__MODS__/../x</savegame_path>");
 	// A NUL would end the name at the "..".
 	write_mod("nul.cfg", std::string("<patch>__MOD_PATH__/..\0/x</patch>", 33));
 	testing::internal::CaptureStderr();
-	ModManager game("mygame", "m", false, true);
+	ModManager        game("mygame", "m", false, true);
 	const std::string err = testing::internal::GetCapturedStderr();
 	ASSERT_EQ(game.get_mod_list().size(), 2u);
 	EXPECT_EQ(get_system_path("<DEVELMYGAME_NUL_PATCH>"), path + "/mods/nul/patch");
 	EXPECT_EQ(get_system_path("<DEVELMYGAME_FAR_PATCH>"), path + "/mods/far/patch");
 	EXPECT_EQ(get_system_path("<DEVELMYGAME_FAR_SOURCE>"), path + "/mods/far/patch");
-	EXPECT_EQ(get_system_path("<DEVELMYGAME_FAR_GAMEDAT>"), dir.file("save/mygame/mods/far/gamedat"));
+	EXPECT_EQ(get_system_path("<DEVELMYGAME_FAR_GAMEDAT>"),
+	          dir.file("save/mygame/mods/far/gamedat"));
 	EXPECT_EQ(get_system_path("<DEVELMYGAME_FAR_SAVEGAME>"), dir.file("save/mygame/mods/far"));
-	EXPECT_NE(err.find("Mod 'far': mod_info/patch '/etc' is outside its folder"), std::string::npos);
+	EXPECT_NE(err.find("Mod 'far': mod_info/patch '/etc' is outside its folder"),
+	          std::string::npos);
 	EXPECT_FALSE(std::filesystem::exists(dir.file("elsewhere")));
 
 	// A setting naming its own alias would end the program when defined.

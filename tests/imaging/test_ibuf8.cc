@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/testsupport.h"
 #include <climits>
 #include <cstdint>
 #include <iostream>
@@ -9,30 +10,29 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "tests/support/testsupport.h"
 
 namespace {
 
-// Rows of a buffer as text, one character per pixel: '.' for the value
-// the buffer was cleared to, else the pixel's digit (or '#').
-std::string picture(Image_buffer8& buf, std::uint8_t background = 0) {
-	std::string out;
-	for (int y = 0; y < buf.get_height(); y++) {
-		for (int x = 0; x < buf.get_width(); x++) {
-			const int p = buf.get_pixel8(x, y);
-			out += p == background ? '.' : (p < 10 ? char('0' + p) : '#');
+	// Rows of a buffer as text, one character per pixel: '.' for the value
+	// the buffer was cleared to, else the pixel's digit (or '#').
+	std::string picture(Image_buffer8& buf, std::uint8_t background = 0) {
+		std::string out;
+		for (int y = 0; y < buf.get_height(); y++) {
+			for (int x = 0; x < buf.get_width(); x++) {
+				const int p = buf.get_pixel8(x, y);
+				out += p == background ? '.' : (p < 10 ? char('0' + p) : '#');
+			}
+			out += '\n';
 		}
-		out += '\n';
+		return out;
 	}
-	return out;
-}
 
-std::vector<std::uint8_t> pixels_of(Image_buffer8& buf) {
-	const std::uint8_t* p = buf.get_bits();
-	return std::vector<std::uint8_t>(p, p + buf.get_line_width() * buf.get_height());
-}
+	std::vector<std::uint8_t> pixels_of(Image_buffer8& buf) {
+		const std::uint8_t* p = buf.get_bits();
+		return std::vector<std::uint8_t>(p, p + buf.get_line_width() * buf.get_height());
+	}
 
-}    // namespace
+} // namespace
 
 TEST(Image_buffer8, construction_and_clip_rectangle) {
 	Image_buffer8 buf(20, 10);
@@ -84,33 +84,31 @@ TEST(Image_buffer8, fill_rect8_and_rows_are_clipped) {
 	Image_buffer8 buf(8, 4);
 	buf.fill8(0);
 	buf.set_clip(2, 1, 4, 2);
-	buf.fill_rect8(1, 10, 10, 0, 0);    // Starts left of and above the clip.
-	buf.fill_rect8(2, 0, 5, 3, 1);      // Width 0: nothing.
-	buf.fill_rect8(2, 5, -1, 3, 1);     // Negative height: nothing.
-	buf.fill_hline8(3, 3, 4, 2);        // Cut at the clip's right end.
-	buf.fill_hline8(4, 3, 4, 3);        // Row outside the clip.
-	EXPECT_EQ(picture(buf),
-			  "........\n"
-			  "..1111..\n"
-			  "..1133..\n"
-			  "........\n");
+	buf.fill_rect8(1, 10, 10, 0, 0); // Starts left of and above the clip.
+	buf.fill_rect8(2, 0, 5, 3, 1);   // Width 0: nothing.
+	buf.fill_rect8(2, 5, -1, 3, 1);  // Negative height: nothing.
+	buf.fill_hline8(3, 3, 4, 2);     // Cut at the clip's right end.
+	buf.fill_hline8(4, 3, 4, 3);     // Row outside the clip.
+	EXPECT_EQ(picture(buf), "........\n"
+	                        "..1111..\n"
+	                        "..1133..\n"
+	                        "........\n");
 	buf.clear_clip();
 	buf.fill_hline8(5, 3, -1, 0);
 	EXPECT_EQ(picture(buf).substr(0, 9), "55......\n");
 }
 
 TEST(Image_buffer8, copies_skip_cut_source_rows_and_columns) {
-	const std::uint8_t src[] = {1, 2, 3,    //
-								4, 5, 6,    //
-								7, 8, 9};
-	Image_buffer8 buf(4, 3);
+	const std::uint8_t src[] = {1, 2, 3, //
+	                            4, 5, 6, //
+	                            7, 8, 9};
+	Image_buffer8      buf(4, 3);
 	buf.fill8(0);
-	buf.copy8(src, 3, 3, -1, -1);    // Shows the lower right 2x2.
-	buf.copy8(src, 3, 3, 3, 2);      // Only the source's top-left pixel.
-	EXPECT_EQ(picture(buf),
-			  "56..\n"
-			  "89..\n"
-			  "...1\n");
+	buf.copy8(src, 3, 3, -1, -1); // Shows the lower right 2x2.
+	buf.copy8(src, 3, 3, 3, 2);   // Only the source's top-left pixel.
+	EXPECT_EQ(picture(buf), "56..\n"
+	                        "89..\n"
+	                        "...1\n");
 	buf.fill8(0);
 	buf.copy_hline8(src, 3, 2, 1);
 	EXPECT_EQ(picture(buf), "....\n..12\n....\n");
@@ -165,10 +163,9 @@ TEST(Image_buffer8, horizontal_line_is_clipped_to_the_buffer) {
 	buf.fill8(0);
 	buf.draw_line8(1, -5, 3, 50, 3);
 	const std::string row(20, '1');
-	EXPECT_EQ(picture(buf), std::string(20, '.') + "\n" + std::string(20, '.') + "\n"
-									+ std::string(20, '.') + "\n" + row + "\n"
-									+ std::string(20, '.') + "\n" + std::string(20, '.')
-									+ "\n");
+	EXPECT_EQ(picture(buf), std::string(20, '.') + "\n" + std::string(20, '.') + "\n" +
+	                                std::string(20, '.') + "\n" + row + "\n" +
+	                                std::string(20, '.') + "\n" + std::string(20, '.') + "\n");
 }
 
 TEST(Image_buffer8, lines_plot_the_expected_pixels) {
@@ -176,12 +173,11 @@ TEST(Image_buffer8, lines_plot_the_expected_pixels) {
 	buf.fill8(0);
 	buf.draw_line8(1, 0, 0, 3, 3);
 	buf.draw_line8(2, 5, 0, 5, 3);
-	buf.draw_line8(3, 4, 3, 0, 3);    // Drawn right to left.
-	EXPECT_EQ(picture(buf),
-			  "1....2\n"
-			  ".1...2\n"
-			  "..1..2\n"
-			  "333332\n");
+	buf.draw_line8(3, 4, 3, 0, 3); // Drawn right to left.
+	EXPECT_EQ(picture(buf), "1....2\n"
+	                        ".1...2\n"
+	                        "..1..2\n"
+	                        "333332\n");
 }
 
 TEST(Image_buffer8, line_past_a_corner_draws_nothing) {
@@ -230,7 +226,7 @@ TEST(Image_buffer8, lines_stay_inside_the_clip_rectangle) {
 				const bool inside = x >= 5 && x < 30 && y >= 4 && y < 21;
 				if (!inside) {
 					ASSERT_EQ(buf.get_pixel8(x, y), 0)
-							<< x0 << "," << y0 << " - " << x1 << "," << y1;
+					        << x0 << "," << y0 << " - " << x1 << "," << y1;
 				}
 			}
 		}
@@ -246,20 +242,18 @@ TEST(Image_buffer8, draw_box_colours_exactly_the_border) {
 	Image_buffer8 buf(6, 5);
 	buf.fill8(0);
 	buf.draw_box(1, 1, 4, 3, 1, 255, 7);
-	EXPECT_EQ(picture(buf),
-			  "......\n"
-			  ".7777.\n"
-			  ".7..7.\n"
-			  ".7777.\n"
-			  "......\n");
+	EXPECT_EQ(picture(buf), "......\n"
+	                        ".7777.\n"
+	                        ".7..7.\n"
+	                        ".7777.\n"
+	                        "......\n");
 	buf.fill8(0);
-	buf.draw_box(0, 0, 6, 5, 1, 2, 255);    // Fill only, inside the ring.
-	EXPECT_EQ(picture(buf),
-			  "......\n"
-			  ".2222.\n"
-			  ".2222.\n"
-			  ".2222.\n"
-			  "......\n");
+	buf.draw_box(0, 0, 6, 5, 1, 2, 255); // Fill only, inside the ring.
+	EXPECT_EQ(picture(buf), "......\n"
+	                        ".2222.\n"
+	                        ".2222.\n"
+	                        ".2222.\n"
+	                        "......\n");
 }
 
 TEST(Image_buffer8, beveled_box_corners_and_edges) {
@@ -267,18 +261,18 @@ TEST(Image_buffer8, beveled_box_corners_and_edges) {
 	buf.fill8(0);
 	// Corner word without bit 8: the fill colour marks the two corners.
 	buf.draw_beveled_box(0, 0, 5, 4, 1, 9, 1, 2, 3, 4, 0);
-	EXPECT_EQ(picture(buf),
-			  "91112\n"
-			  "3999" "1\n"
-			  "3999" "1\n"
-			  "43339\n");
+	EXPECT_EQ(picture(buf), "91112\n"
+	                        "3999"
+	                        "1\n"
+	                        "3999"
+	                        "1\n"
+	                        "43339\n");
 	buf.fill8(0);
 	buf.draw_beveled_box(0, 0, 5, 4, 1, 255, 255, 255, 255, 255, 256 + 6);
-	EXPECT_EQ(picture(buf),
-			  "6....\n"
-			  ".....\n"
-			  ".....\n"
-			  "....6\n");
+	EXPECT_EQ(picture(buf), "6....\n"
+	                        ".....\n"
+	                        ".....\n"
+	                        "....6\n");
 }
 
 TEST(Image_buffer8, move_block_handles_overlap_both_ways) {
@@ -288,11 +282,11 @@ TEST(Image_buffer8, move_block_handles_overlap_both_ways) {
 			buf.put_pixel8(static_cast<std::uint8_t>(y * 4 + x), x, y);
 		}
 	}
-	buf.move_block(0, 0, 3, 3, 1, 1);    // Down and right, overlapping.
+	buf.move_block(0, 0, 3, 3, 1, 1); // Down and right, overlapping.
 	EXPECT_EQ(buf.get_pixel8(1, 1), 0);
 	EXPECT_EQ(buf.get_pixel8(3, 3), 10);
 	EXPECT_EQ(buf.get_pixel8(2, 2), 5);
-	buf.move_block(1, 1, 3, 3, 0, 0);    // And back.
+	buf.move_block(1, 1, 3, 3, 0, 0); // And back.
 	EXPECT_EQ(buf.get_pixel8(0, 0), 0);
 	EXPECT_EQ(buf.get_pixel8(2, 2), 10);
 	EXPECT_EQ(buf.get_pixel8(1, 0), 1);
@@ -313,11 +307,10 @@ TEST(Image_buffer8, get_and_put_exchange_areas) {
 	big.clear_clip();
 	big.fill8(0);
 	big.put(&small, 4, 2);
-	EXPECT_EQ(picture(big),
-			  "......\n"
-			  "......\n"
-			  "....11\n"
-			  "....18\n");
+	EXPECT_EQ(picture(big), "......\n"
+	                        "......\n"
+	                        "....11\n"
+	                        "....18\n");
 }
 
 TEST(Image_buffer8, create_another_and_fill_static) {
@@ -338,42 +331,38 @@ TEST(Image_buffer8, create_another_and_fill_static) {
 // Frame data: an unencoded scan line of 4 pixels at (-2, 0) and an encoded
 // one at (0, 1): a run of 3 pixels of colour 7 and a raw block 1, 2.
 static const std::uint8_t rle_data[] = {
-		8, 0, 0xfe, 0xff, 0, 0, 1, 2, 3, 4,    // Unencoded, x -2, y 0.
-		11, 0, 0, 0, 1, 0, 7, 7, 4, 1, 2,      // Encoded, 5 pixels, x 0, y 1.
-		0, 0};
+        8,  0, 0xfe, 0xff, 0, 0, 1, 2, 3, 4,    // Unencoded, x -2, y 0.
+        11, 0, 0,    0,    1, 0, 7, 7, 4, 1, 2, // Encoded, 5 pixels, x 0, y 1.
+        0,  0};
 
 TEST(Image_buffer8, paint_rle8_clips_every_block) {
 	Image_buffer8 buf(6, 3);
 	buf.fill8(0);
 	buf.paint_rle8(2, 1, rle_data);
-	EXPECT_EQ(picture(buf),
-			  "......\n"
-			  "1234..\n"
-			  "..7771\n");
+	EXPECT_EQ(picture(buf), "......\n"
+	                        "1234..\n"
+	                        "..7771\n");
 	// Clip through the middle of both lines.
 	buf.fill8(0);
 	buf.set_clip(1, 0, 3, 3);
 	buf.paint_rle8(2, 1, rle_data);
-	EXPECT_EQ(picture(buf),
-			  "......\n"
-			  ".234..\n"
-			  "..77..\n");
+	EXPECT_EQ(picture(buf), "......\n"
+	                        ".234..\n"
+	                        "..77..\n");
 	// Starting left of the buffer: the raw block is cut on its left.
 	buf.clear_clip();
 	buf.fill8(0);
 	buf.paint_rle8(-2, 0, rle_data);
-	EXPECT_EQ(picture(buf),
-			  "......\n"
-			  "712...\n"
-			  "......\n");
+	EXPECT_EQ(picture(buf), "......\n"
+	                        "712...\n"
+	                        "......\n");
 	std::vector<std::uint8_t> trans(256);
 	for (int i = 0; i < 256; i++) {
 		trans[i] = static_cast<std::uint8_t>(i == 7 ? 5 : i + 1);
 	}
 	buf.fill8(0);
 	buf.paint_rle_remapped8(2, 1, rle_data, trans.data());
-	EXPECT_EQ(picture(buf),
-			  "......\n"
-			  "2345..\n"
-			  "..5552\n");
+	EXPECT_EQ(picture(buf), "......\n"
+	                        "2345..\n"
+	                        "..5552\n");
 }

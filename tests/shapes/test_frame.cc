@@ -18,29 +18,29 @@ using fixtures::bytes;
 
 namespace {
 
-std::string encode(const std::vector<std::uint8_t>& pix, int w, int h, int xoff = 0,
-				   int yoff = 0) {
-	int  len  = 0;
-	auto data = Shape_frame::encode_rle(pix.data(), w, h, xoff, yoff, len);
-	return std::string(reinterpret_cast<const char*>(data.get()), len);
-}
+	std::string encode(const std::vector<std::uint8_t>& pix, int w, int h, int xoff = 0,
+	                   int yoff = 0) {
+		int  len  = 0;
+		auto data = Shape_frame::encode_rle(pix.data(), w, h, xoff, yoff, len);
+		return std::string(reinterpret_cast<const char*>(data.get()), len);
+	}
 
-// The frame painted with its hot spot at (xoff, yoff) of a w x h buffer
-// cleared to 255.
-std::vector<std::uint8_t> painted(const Shape_frame& frame, int w, int h, int x, int y) {
-	Image_buffer8 buf(w, h);
-	buf.fill8(255);
-	frame.paint(&buf, x, y);
-	return std::vector<std::uint8_t>(buf.get_bits(), buf.get_bits() + w * h);
-}
+	// The frame painted with its hot spot at (xoff, yoff) of a w x h buffer
+	// cleared to 255.
+	std::vector<std::uint8_t> painted(const Shape_frame& frame, int w, int h, int x, int y) {
+		Image_buffer8 buf(w, h);
+		buf.fill8(255);
+		frame.paint(&buf, x, y);
+		return std::vector<std::uint8_t>(buf.get_bits(), buf.get_bits() + w * h);
+	}
 
-std::string frame_entry(const Shape_frame& frame) {
-	OBufferDataSource out;
-	frame.write_rle(out);
-	return out.get_buffer();
-}
+	std::string frame_entry(const Shape_frame& frame) {
+		OBufferDataSource out;
+		frame.write_rle(out);
+		return out.get_buffer();
+	}
 
-}    // namespace
+} // namespace
 
 TEST(Shape_frame_encoder, exact_bytes_of_small_rectangles) {
 	std::vector<std::uint8_t> differing(300);
@@ -71,20 +71,40 @@ TEST(Shape_frame_encoder, exact_bytes_of_small_rectangles) {
 		std::string               expected;
 	};
 	const std::vector<Case> cases = {
-			{"run then raw", {255, 7, 7, 7, 3, 255}, 6, 1, 0, 0,
-			 bytes({9, 0, 1, 0, 0, 0, 7, 7, 2, 3, 0, 0})},
-			{"two raw stretches", {255, 5, 6, 255, 9, 255}, 6, 1, 0, 0,
-			 bytes({4, 0, 1, 0, 0, 0, 5, 6, 2, 0, 4, 0, 0, 0, 9, 0, 0})},
-			{"pair inside raw", {1, 2, 2, 3}, 4, 1, 0, 0,
-			 bytes({9, 0, 0, 0, 0, 0, 2, 1, 5, 2, 2, 3, 0, 0})},
-			{"all raw", {1, 2, 3}, 3, 1, 0, 0, bytes({6, 0, 0, 0, 0, 0, 1, 2, 3, 0, 0})},
-			{"long run", std::vector<std::uint8_t>(300, 4), 300, 1, 0, 0,
-			 bytes({0x59, 0x02, 0, 0, 0, 0, 255, 4, 255, 4, 93, 4, 0, 0})},
-			{"long raw", differing, 300, 1, 0, 0, differing_line},
-			{"raw pieces then run", mixed, 132, 1, 0, 0, mixed_line},
-			{"transparent", {255, 255, 255, 255}, 2, 2, 0, 0, bytes({0, 0})},
-			{"hot spot and empty row", {255, 255, 8, 255, 255, 9}, 2, 3, 1, 1,
-			 bytes({2, 0, 0xff, 0xff, 0, 0, 8, 2, 0, 0, 0, 1, 0, 9, 0, 0})},
+	        {"run then raw",
+	         {255, 7, 7, 7, 3, 255},
+	         6,
+	         1,
+	         0,
+	         0,
+	         bytes({9, 0, 1, 0, 0, 0, 7, 7, 2, 3, 0, 0})},
+	        {"two raw stretches",
+	         {255, 5, 6, 255, 9, 255},
+	         6,
+	         1,
+	         0,
+	         0,
+	         bytes({4, 0, 1, 0, 0, 0, 5, 6, 2, 0, 4, 0, 0, 0, 9, 0, 0})},
+	        {"pair inside raw",
+	         {1, 2, 2, 3},
+	         4,
+	         1,
+	         0,
+	         0,
+	         bytes({9, 0, 0, 0, 0, 0, 2, 1, 5, 2, 2, 3, 0, 0})},
+	        {"all raw", {1, 2, 3}, 3, 1, 0, 0, bytes({6, 0, 0, 0, 0, 0, 1, 2, 3, 0, 0})},
+	        {"long run", std::vector<std::uint8_t>(300, 4), 300, 1, 0, 0,
+	         bytes({0x59, 0x02, 0, 0, 0, 0, 255, 4, 255, 4, 93, 4, 0, 0})},
+	        {"long raw", differing, 300, 1, 0, 0, differing_line},
+	        {"raw pieces then run", mixed, 132, 1, 0, 0, mixed_line},
+	        {"transparent", {255, 255, 255, 255}, 2, 2, 0, 0, bytes({0, 0})},
+	        {"hot spot and empty row",
+	         {255, 255, 8, 255, 255, 9},
+	         2,
+	         3,
+	         1,
+	         1,
+	         bytes({2, 0, 0xff, 0xff, 0, 0, 8, 2, 0, 0, 0, 1, 0, 9, 0, 0})},
 	};
 	for (const auto& c : cases) {
 		EXPECT_EQ(encode(c.pixels, c.w, c.h, c.xoff, c.yoff), c.expected) << c.name;
@@ -100,7 +120,7 @@ TEST(Shape_frame_encoder, refuses_rectangles_beyond_the_16_bit_fields) {
 	Shape_frame wide(pix.data(), 32767, 1, 0, 0, true);
 	EXPECT_EQ(wide.get_width(), 32767);
 	// create_rle keeps the frame as it was when it refuses.
-	auto frame = fixtures::solid_frame(3, 3, 5);
+	auto              frame  = fixtures::solid_frame(3, 3, 5);
 	const std::string before = frame_entry(*frame);
 	EXPECT_THROW(frame->create_rle(pix.data(), 40000, 1), zorel_exception);
 	EXPECT_EQ(frame_entry(*frame), before);
@@ -111,7 +131,7 @@ TEST(Shape_frame_encoder, refuses_rectangles_beyond_the_16_bit_fields) {
 TEST(Shape_frame_encoder, round_trip_of_random_rectangles) {
 	std::mt19937 rng(77);
 	for (int iter = 0; iter < 300; iter++) {
-		const int w = 1 + rng() % 300, h = 1 + rng() % 12;
+		const int                 w = 1 + rng() % 300, h = 1 + rng() % 12;
 		std::vector<std::uint8_t> pix(static_cast<std::size_t>(w) * h);
 		std::uint8_t              c = 0;
 		for (auto& p : pix) {
@@ -120,7 +140,7 @@ TEST(Shape_frame_encoder, round_trip_of_random_rectangles) {
 				c = 255;
 			} else if (r < 7) {
 				c = static_cast<std::uint8_t>(rng() % 256);
-			}    // Else repeat: runs.
+			} // Else repeat: runs.
 			p = c;
 		}
 		const int   xoff = static_cast<int>(rng() % (w + 4)) - 2;
@@ -163,12 +183,12 @@ TEST(Shape_frame_reading, damaged_scan_lines_give_an_empty_frame) {
 		std::string scans;
 	};
 	const std::vector<Case> cases = {
-			{"more pixels than blocks", bytes({9, 0, 0, 0, 0, 0, 5, 2, 0, 0})},
-			{"block longer than the line", bytes({5, 0, 0, 0, 0, 0, 7, 2, 0, 0})},
-			{"raw bytes missing", bytes({8, 0, 0, 0, 0, 0, 1, 2, 3})},
-			{"no terminator", bytes({2, 0, 0, 0, 0, 0, 1})},
-			{"header cut", bytes({2, 0, 0, 0})},
-			{"single byte", bytes({0})},
+	        {"more pixels than blocks", bytes({9, 0, 0, 0, 0, 0, 5, 2, 0, 0})},
+	        {"block longer than the line", bytes({5, 0, 0, 0, 0, 0, 7, 2, 0, 0})},
+	        {"raw bytes missing", bytes({8, 0, 0, 0, 0, 0, 1, 2, 3})},
+	        {"no terminator", bytes({2, 0, 0, 0, 0, 0, 1})},
+	        {"header cut", bytes({2, 0, 0, 0})},
+	        {"single byte", bytes({0})},
 	};
 	for (const auto& c : cases) {
 		const std::string entry = bytes({1, 2, 3}) + header + c.scans;
@@ -176,8 +196,7 @@ TEST(Shape_frame_reading, damaged_scan_lines_give_an_empty_frame) {
 		Shape_frame       frame;
 		Cerr_capture      err;
 		frame.get_rle_shape(&in, 3, entry.size() - 3);
-		EXPECT_EQ(err.text.str(), "Shape_frame::get_rle_shape: bad RLE data at 3\n")
-				<< c.name;
+		EXPECT_EQ(err.text.str(), "Shape_frame::get_rle_shape: bad RLE data at 3\n") << c.name;
 		EXPECT_EQ(frame.get_width(), 1) << c.name;
 		EXPECT_EQ(frame.get_height(), 1) << c.name;
 		EXPECT_EQ(frame.get_xleft(), 0) << c.name;
@@ -189,18 +208,17 @@ TEST(Shape_frame_reading, damaged_scan_lines_give_an_empty_frame) {
 // Blocks of no pixels are sound data: they are stepped over, and the
 // blocks and scan lines after them are painted.
 TEST(Shape_frame_reading, zero_pixel_blocks_are_stepped_over) {
-	const std::string entry = bytes({2, 0, 0, 0, 0, 0, 1, 0,    // Right 2, below 1.
-									 7, 0, 0, 0, 0, 0,          // Encoded, 3 pixels.
-									 1, 9, 0, 5, 4, 2, 6,       // Empty run and raw.
-									 4, 0, 0, 0, 1, 0, 7, 8,    // Unencoded, row 1.
-									 0, 0});
+	const std::string entry = bytes({2, 0, 0, 0, 0, 0, 1, 0, // Right 2, below 1.
+	                                 7, 0, 0, 0, 0, 0,       // Encoded, 3 pixels.
+	                                 1, 9, 0, 5, 4, 2, 6,    // Empty run and raw.
+	                                 4, 0, 0, 0, 1, 0, 7, 8, // Unencoded, row 1.
+	                                 0, 0});
 	IBufferDataView   in(entry.data(), entry.size());
 	Shape_frame       frame;
 	Cerr_capture      err;
 	frame.get_rle_shape(&in, 0, entry.size());
 	EXPECT_TRUE(err.text.str().empty());
-	EXPECT_EQ(painted(frame, 3, 2, 0, 0),
-			  (std::vector<std::uint8_t>{4, 4, 6, 7, 8, 255}));
+	EXPECT_EQ(painted(frame, 3, 2, 0, 0), (std::vector<std::uint8_t>{4, 4, 6, 7, 8, 255}));
 }
 
 TEST(Shape_frame_reading, an_entry_cut_at_any_length_is_refused_cleanly) {
@@ -216,17 +234,17 @@ TEST(Shape_frame_reading, an_entry_cut_at_any_length_is_refused_cleanly) {
 }
 
 namespace {
-// An RLE shape entry from its parts: stored size, offsets, frame bytes.
-std::string raw_shape(std::uint32_t stored, const std::vector<std::uint32_t>& offsets,
-					  const std::string& body) {
-	std::string s;
-	fixtures::put32(s, stored);
-	for (auto o : offsets) {
-		fixtures::put32(s, o);
+	// An RLE shape entry from its parts: stored size, offsets, frame bytes.
+	std::string raw_shape(std::uint32_t stored, const std::vector<std::uint32_t>& offsets,
+	                      const std::string& body) {
+		std::string s;
+		fixtures::put32(s, stored);
+		for (auto o : offsets) {
+			fixtures::put32(s, o);
+		}
+		return s + body;
 	}
-	return s + body;
-}
-}    // namespace
+} // namespace
 
 TEST(Shape_frame_reading, damaged_shape_headers_give_an_empty_frame) {
 	const std::string f0 = frame_entry(*fixtures::solid_frame(2, 2, 9));
@@ -235,18 +253,18 @@ TEST(Shape_frame_reading, damaged_shape_headers_give_an_empty_frame) {
 		const char* name;
 		std::string shape;
 		int         framenum;
-		int         count;    // Expected result of read.
+		int         count; // Expected result of read.
 		bool        bad;
 	};
 	const std::vector<Case> cases = {
-			{"sound", raw_shape(12 + 2 * n, {12, 12 + n}, f0 + f0), 1, 2, false},
-			{"frame 0 offset below 4", raw_shape(8 + n, {2}, f0), 0, 1, true},
-			{"frame 0 offset beyond the shape", raw_shape(8 + n, {9000}, f0), 0, 1, true},
-			{"offsets out of order",
-			 raw_shape(16 + 3 * n, {16, 16 + 2 * n, 16 + n}, f0 + f0 + f0), 1, 3, true},
-			{"offset inside the table", raw_shape(12 + 2 * n, {12, 4}, f0 + f0), 1, 2, true},
-			{"frame past the shape", raw_shape(12 + n, {12, 12 + n + 4}, f0), 0, 2, true},
-			{"frame beyond the count", raw_shape(8 + n, {8}, f0), 3, 1, false},
+	        {"sound", raw_shape(12 + 2 * n, {12, 12 + n}, f0 + f0), 1, 2, false},
+	        {"frame 0 offset below 4", raw_shape(8 + n, {2}, f0), 0, 1, true},
+	        {"frame 0 offset beyond the shape", raw_shape(8 + n, {9000}, f0), 0, 1, true},
+	        {"offsets out of order", raw_shape(16 + 3 * n, {16, 16 + 2 * n, 16 + n}, f0 + f0 + f0),
+	         1, 3, true},
+	        {"offset inside the table", raw_shape(12 + 2 * n, {12, 4}, f0 + f0), 1, 2, true},
+	        {"frame past the shape", raw_shape(12 + n, {12, 12 + n + 4}, f0), 0, 2, true},
+	        {"frame beyond the count", raw_shape(8 + n, {8}, f0), 3, 1, false},
 	};
 	for (const auto& c : cases) {
 		const std::string file = bytes({7, 7, 7, 7}) + c.shape;
@@ -254,8 +272,8 @@ TEST(Shape_frame_reading, damaged_shape_headers_give_an_empty_frame) {
 		Shape_frame       frame;
 		Cerr_capture      err;
 		EXPECT_EQ(frame.read(&in, 4, static_cast<std::uint32_t>(c.shape.size()), c.framenum),
-				  c.count)
-				<< c.name;
+		          c.count)
+		        << c.name;
 		EXPECT_EQ(!err.text.str().empty(), c.bad) << c.name << err.text.str();
 		if (c.bad) {
 			EXPECT_TRUE(frame.is_empty()) << c.name;
@@ -307,7 +325,7 @@ TEST(Shape_frame_reading, padded_length_decides_rle_or_flat) {
 	EXPECT_FALSE(tile.is_rle());
 	EXPECT_EQ(tile.get_xleft(), 8);
 	EXPECT_EQ(tile.get_xright(), -1);
-	EXPECT_EQ(tile.get_first_pixel(0), 5);    // Bytes 64.. of the entry.
+	EXPECT_EQ(tile.get_first_pixel(0), 5); // Bytes 64.. of the entry.
 }
 
 TEST(Shape_frame_painting, flat_tile_lies_above_and_left_of_the_hot_spot) {
@@ -336,14 +354,14 @@ TEST(Shape_frame_painting, flat_tile_lies_above_and_left_of_the_hot_spot) {
 TEST(Shape_frame_painting, translucent_colours_blend_through_their_tables) {
 	// Row 0: a run of 254 (3 px) and a raw 253, 10; row 1 unencoded 254, 5;
 	// row 2: a run of 5 (below the translucent colours).
-	const std::vector<std::uint8_t> pix = {254, 254, 254, 253, 10,     //
-										   254, 5,   255, 255, 255,    //
-										   5,   5,   255, 255, 255};
-	Shape_frame               frame(pix.data(), 5, 3, 0, 0, true);
-	std::vector<std::uint8_t> xforms(2 * 256);
+	const std::vector<std::uint8_t> pix = {254, 254, 254, 253, 10,  //
+	                                       254, 5,   255, 255, 255, //
+	                                       5,   5,   255, 255, 255};
+	Shape_frame                     frame(pix.data(), 5, 3, 0, 0, true);
+	std::vector<std::uint8_t>       xforms(2 * 256);
 	for (int i = 0; i < 256; i++) {
-		xforms[i]       = static_cast<std::uint8_t>(i + 1);    // Colour 253.
-		xforms[256 + i] = static_cast<std::uint8_t>(i + 2);    // Colour 254.
+		xforms[i]       = static_cast<std::uint8_t>(i + 1); // Colour 253.
+		xforms[256 + i] = static_cast<std::uint8_t>(i + 2); // Colour 254.
 	}
 	Image_buffer8 buf(5, 3);
 	buf.fill8(20);
@@ -373,13 +391,12 @@ TEST(Shape_frame_painting, outline_closes_top_and_bottom) {
 		}
 		pic += '\n';
 	}
-	EXPECT_EQ(pic,
-			  "......\n"
-			  ".####.\n"
-			  ".#..#.\n"
-			  ".#..#.\n"
-			  ".####.\n"
-			  "......\n");
+	EXPECT_EQ(pic, "......\n"
+	               ".####.\n"
+	               ".#..#.\n"
+	               ".#..#.\n"
+	               ".####.\n"
+	               "......\n");
 }
 
 TEST(Shape_frame_painting, has_point_allows_one_pixel_each_side) {
@@ -392,13 +409,13 @@ TEST(Shape_frame_painting, has_point_allows_one_pixel_each_side) {
 	EXPECT_FALSE(frame.has_point(-2, 0));
 	EXPECT_FALSE(frame.has_point(0, 1));
 	EXPECT_EQ(frame.get_first_pixel(77), 4);
-	auto other = fixtures::solid_frame(3, 3, 6);    // Starts at (-2, -2).
+	auto other = fixtures::solid_frame(3, 3, 6); // Starts at (-2, -2).
 	EXPECT_EQ(other->get_first_pixel(77), 77);
 }
 
 TEST(Shape_frame_painting, set_offset_moves_the_hot_spot_not_the_pixels) {
-	auto      frame = fixtures::pattern_frame(6, 4, 1);    // Hot spot (3, 2).
-	const int l = frame->get_xleft(), a = frame->get_yabove();
+	auto       frame = fixtures::pattern_frame(6, 4, 1); // Hot spot (3, 2).
+	const int  l = frame->get_xleft(), a = frame->get_yabove();
 	const auto before = painted(*frame, 6, 4, l, a);
 	frame->set_offset(1, 0);
 	EXPECT_EQ(frame->get_xright(), 1);
@@ -442,8 +459,8 @@ TEST(Shape_frame_painting, painters_clip_and_reject_outside_frames) {
 	Image_buffer8 buf(10, 10);
 	buf.fill8(0);
 	buf.set_clip(2, 2, 4, 4);
-	frame->paint(&buf, 30, 30);    // Box from (11, 11): wholly outside.
-	frame->paint(&buf, 22, 22);    // Box from (3, 3): clipped to (3..5).
+	frame->paint(&buf, 30, 30); // Box from (11, 11): wholly outside.
+	frame->paint(&buf, 22, 22); // Box from (3, 3): clipped to (3..5).
 	int count = 0;
 	for (int i = 0; i < 100; i++) {
 		count += buf.get_bits()[i] == 4;

@@ -20,53 +20,52 @@ using fixtures::rle_shape_entry;
 
 namespace {
 
-std::string flat_shape_entry(int n, int base) {
-	Shape shape;
-	for (int i = 0; i < n; i++) {
-		shape.add_frame(fixtures::flat_frame(static_cast<std::uint8_t>(base + i)), i);
-	}
-	OBufferDataSource out;
-	shape.write(out);
-	return out.get_buffer();
-}
-
-std::string shape_bytes(const Shape& shape) {
-	OBufferDataSource out;
-	shape.write(out);
-	return out.get_buffer();
-}
-
-// A static folder and a patch folder under <PATCH>.
-class Shape_files : public ::testing::Test {
-protected:
-	void SetUp() override {
-		make_directory(tmp.file("patch").c_str());
-		add_system_path("<PATCH>", tmp.file("patch"));
-		U7file_manager::get_ptr()->reset();
-	}
-	void TearDown() override {
-		clear_system_path("<PATCH>");
-		U7file_manager::get_ptr()->reset();
-	}
-	std::string stat(const std::string& name) const { return tmp.file(name); }
-	std::string patch(const std::string& name) const { return "<PATCH>/" + name; }
-	void write_patch(const std::string& name, const std::string& bytes) const {
-		write_whole_file(tmp.file("patch/" + name), bytes);
+	std::string flat_shape_entry(int n, int base) {
+		Shape shape;
+		for (int i = 0; i < n; i++) {
+			shape.add_frame(fixtures::flat_frame(static_cast<std::uint8_t>(base + i)), i);
+		}
+		OBufferDataSource out;
+		shape.write(out);
+		return out.get_buffer();
 	}
 
-	Temp_dir tmp;
-};
+	std::string shape_bytes(const Shape& shape) {
+		OBufferDataSource out;
+		shape.write(out);
+		return out.get_buffer();
+	}
 
-}    // namespace
+	// A static folder and a patch folder under <PATCH>.
+	class Shape_files : public ::testing::Test {
+	protected:
+		void SetUp() override {
+			make_directory(tmp.file("patch").c_str());
+			add_system_path("<PATCH>", tmp.file("patch"));
+			U7file_manager::get_ptr()->reset();
+		}
+		void TearDown() override {
+			clear_system_path("<PATCH>");
+			U7file_manager::get_ptr()->reset();
+		}
+		std::string stat(const std::string& name) const { return tmp.file(name); }
+		std::string patch(const std::string& name) const { return "<PATCH>/" + name; }
+		void        write_patch(const std::string& name, const std::string& bytes) const {
+			       write_whole_file(tmp.file("patch/" + name), bytes);
+		}
+
+		Temp_dir tmp;
+	};
+
+} // namespace
 
 TEST_F(Shape_files, patch_layers_over_static) {
 	// Static: 4 shapes. Patch: 6 shapes, shape 1 replaced, shape 2 left
 	// empty (the static copy shows), shapes 4 and 5 only in the patch.
-	write_whole_file(stat("shapes.vga"),
-					 flex_of({rle_shape_entry(1, 10), rle_shape_entry(2, 20),
-							  rle_shape_entry(3, 30), rle_shape_entry(1, 40)}));
-	write_patch("shapes.vga", flex_of({"", rle_shape_entry(2, 120), "", "",
-									   rle_shape_entry(1, 140), rle_shape_entry(4, 150)}));
+	write_whole_file(stat("shapes.vga"), flex_of({rle_shape_entry(1, 10), rle_shape_entry(2, 20),
+	                                              rle_shape_entry(3, 30), rle_shape_entry(1, 40)}));
+	write_patch("shapes.vga", flex_of({"", rle_shape_entry(2, 120), "", "", rle_shape_entry(1, 140),
+	                                   rle_shape_entry(4, 150)}));
 	Vga_file file(stat("shapes.vga").c_str(), SF_SHAPES_VGA, patch("shapes.vga").c_str());
 	EXPECT_TRUE(file.is_flex());
 	EXPECT_EQ(file.get_drag_type(), SF_SHAPES_VGA);
@@ -76,12 +75,12 @@ TEST_F(Shape_files, patch_layers_over_static) {
 		int  shape, frames, first_colour;
 		bool from_patch;
 	};
-	for (const Expect& e : {Expect{0, 1, 10, false}, Expect{1, 2, 120, true},
-							Expect{2, 3, 30, false}, Expect{4, 1, 140, true},
-							Expect{5, 4, 150, true}}) {
+	for (const Expect& e :
+	     {Expect{0, 1, 10, false}, Expect{1, 2, 120, true}, Expect{2, 3, 30, false},
+	      Expect{4, 1, 140, true}, Expect{5, 4, 150, true}}) {
 		Shape_frame* frame = file.get_shape(e.shape, 0);
 		ASSERT_NE(frame, nullptr) << e.shape;
-		EXPECT_EQ(frame->get_first_pixel(-1), -1);    // Hot spot at bottom right.
+		EXPECT_EQ(frame->get_first_pixel(-1), -1); // Hot spot at bottom right.
 		Image_buffer8 buf(8, 8);
 		buf.fill8(0);
 		frame->paint(&buf, 4, 4);
@@ -105,7 +104,8 @@ TEST_F(Shape_files, missing_files_throw_with_the_expanded_path) {
 		Vga_file file(patch("nothing.vga").c_str());
 		FAIL();
 	} catch (const file_open_exception& e) {
-		EXPECT_EQ(std::string(e.what()), "Error opening file " + tmp.file("patch") + "/nothing.vga");
+		EXPECT_EQ(std::string(e.what()),
+		          "Error opening file " + tmp.file("patch") + "/nothing.vga");
 	}
 	// Only the patch copy present: the file opens, but load() tells that
 	// the first path is missing.
@@ -147,9 +147,8 @@ TEST_F(Shape_files, a_file_without_shapes_answers_null) {
 }
 
 TEST_F(Shape_files, mirrors_and_flat_frame_numbers) {
-	write_whole_file(stat("shapes.vga"),
-					 flex_of({rle_shape_entry(10, 1), rle_shape_entry(40, 1),
-							  flat_shape_entry(3, 50)}));
+	write_whole_file(stat("shapes.vga"), flex_of({rle_shape_entry(10, 1), rle_shape_entry(40, 1),
+	                                              flat_shape_entry(3, 50)}));
 	Vga_file     file(stat("shapes.vga").c_str());
 	Shape_frame* f3 = file.get_shape(0, 3);
 	ASSERT_NE(f3, nullptr);
@@ -157,7 +156,7 @@ TEST_F(Shape_files, mirrors_and_flat_frame_numbers) {
 	ASSERT_NE(m, nullptr);
 	EXPECT_EQ(m->get_width(), f3->get_height());
 	EXPECT_EQ(m->get_height(), f3->get_width());
-	EXPECT_EQ(file.get_shape(0, 35), m);    // Kept in slot 35.
+	EXPECT_EQ(file.get_shape(0, 35), m); // Kept in slot 35.
 	EXPECT_EQ(file.get_num_frames(0), 10);
 	EXPECT_EQ(file.get_shape(0, 20), nullptr);
 	// With 40 frames, frame 35 is a frame of its own.
@@ -189,7 +188,7 @@ TEST_F(Shape_files, frame_edits_drop_cached_mirrors) {
 		Shape_frame* m = file.get_shape(0, 32 + 1);
 		return m ? m->get_width() : -1;
 	};
-	EXPECT_EQ(mirror_width(), 3);    // Frame 1 is 3 wide, 3 tall.
+	EXPECT_EQ(mirror_width(), 3); // Frame 1 is 3 wide, 3 tall.
 
 	shape->set_frame(fixtures::solid_frame(5, 7, 9), 1);
 	EXPECT_TRUE(shape->get_modified());
@@ -255,7 +254,7 @@ TEST_F(Shape_files, new_shape_limits) {
 	EXPECT_EQ(file.get_num_shapes(), 2048);
 	EXPECT_FALSE(made->get_modified());
 	EXPECT_EQ(made->get_num_frames(), 0);
-	EXPECT_EQ(file.get_shape_all_frames(5), keep);    // Shapes do not move.
+	EXPECT_EQ(file.get_shape_all_frames(5), keep); // Shapes do not move.
 	Shape* reused = file.new_shape(5);
 	EXPECT_EQ(reused, keep);
 	EXPECT_TRUE(reused->get_modified());
@@ -269,9 +268,9 @@ TEST(Shape, write_and_read_back) {
 	}
 	const std::string bytes = shape_bytes(shape);
 	// The stored total size is the shape's RLE size.
-	const std::uint32_t stored = static_cast<std::uint8_t>(bytes[0])
-								 | static_cast<std::uint8_t>(bytes[1]) << 8
-								 | static_cast<std::uint8_t>(bytes[2]) << 16;
+	const std::uint32_t stored = static_cast<std::uint8_t>(bytes[0]) |
+	                             static_cast<std::uint8_t>(bytes[1]) << 8 |
+	                             static_cast<std::uint8_t>(bytes[2]) << 16;
 	EXPECT_EQ(stored, bytes.size());
 	EXPECT_EQ(static_cast<int>(stored), shape.get_size());
 	OBufferDataSource rle;
@@ -299,10 +298,9 @@ TEST(Shape, store_frame_refuses_missing_slots) {
 	Cerr_capture err;
 	EXPECT_EQ(shape.store_frame(frame, 2), nullptr);
 	EXPECT_EQ(shape.store_frame(frame, -1), nullptr);
-	EXPECT_EQ(err.text.str(),
-			  "Shape::store_frame:  framenum >= frames.size() (2 >= 2)\n"
-			  "Shape::store_frame:  framenum < 0 (-1)\n");
-	ASSERT_NE(frame, nullptr);    // Still the caller's.
+	EXPECT_EQ(err.text.str(), "Shape::store_frame:  framenum >= frames.size() (2 >= 2)\n"
+	                          "Shape::store_frame:  framenum < 0 (-1)\n");
+	ASSERT_NE(frame, nullptr); // Still the caller's.
 	Shape_frame* stored = shape.store_frame(frame, 1);
 	EXPECT_NE(stored, nullptr);
 	EXPECT_EQ(stored, shape.get_frame(1));
@@ -312,19 +310,18 @@ TEST(Shape, store_frame_refuses_missing_slots) {
 TEST(ShapeDeathTest, frame_edits_outside_the_shape_end_the_program) {
 	Shape shape;
 	shape.add_frame(fixtures::solid_frame(2, 2, 1), 0);
-	shape.add_frame(fixtures::solid_frame(2, 2, 1), 1);    // At num_frames: appends.
+	shape.add_frame(fixtures::solid_frame(2, 2, 1), 1); // At num_frames: appends.
 	EXPECT_EQ(shape.get_num_frames(), 2);
 	EXPECT_DEATH(shape.add_frame(fixtures::solid_frame(2, 2, 1), 3),
-				 "framenum >= 0 && static_cast<unsigned>\\(framenum\\) <= num_frames");
+	             "framenum >= 0 && static_cast<unsigned>\\(framenum\\) <= num_frames");
 	EXPECT_DEATH(shape.del_frame(2),
-				 "framenum >= 0 && static_cast<unsigned>\\(framenum\\) < num_frames");
+	             "framenum >= 0 && static_cast<unsigned>\\(framenum\\) < num_frames");
 	EXPECT_DEATH(shape.set_frame(fixtures::solid_frame(2, 2, 1), -1), "framenum >= 0");
 }
 
 TEST_F(Shape_files, write_shape_file_keeps_only_changed_shapes) {
-	write_whole_file(stat("shapes.vga"),
-					 flex_of({rle_shape_entry(1, 10), rle_shape_entry(2, 20),
-							  rle_shape_entry(1, 30)}));
+	write_whole_file(stat("shapes.vga"), flex_of({rle_shape_entry(1, 10), rle_shape_entry(2, 20),
+	                                              rle_shape_entry(1, 30)}));
 	{
 		Vga_file file(stat("shapes.vga").c_str(), SF_SHAPES_VGA, patch("shapes.vga").c_str());
 		std::vector<Shape*> shapes;
@@ -337,7 +334,7 @@ TEST_F(Shape_files, write_shape_file_keeps_only_changed_shapes) {
 		added->set_modified();
 		shapes.push_back(added);
 		write_shape_file(patch("shapes.vga").c_str(), shapes.data(),
-						 static_cast<int>(shapes.size()), false);
+		                 static_cast<int>(shapes.size()), false);
 	}
 	const std::string written = read_whole_file(tmp.file("patch/shapes.vga"));
 	ASSERT_GT(written.size(), 128u);
@@ -347,7 +344,8 @@ TEST_F(Shape_files, write_shape_file_keeps_only_changed_shapes) {
 	// is {offset, 0}; their length is what matters to the readers.
 	auto entry_len = [&](int i) {
 		const std::size_t p = 128 + 8 * i + 4;
-		return static_cast<std::uint8_t>(written[p]) | static_cast<std::uint8_t>(written[p + 1]) << 8;
+		return static_cast<std::uint8_t>(written[p]) | static_cast<std::uint8_t>(written[p + 1])
+		                                                       << 8;
 	};
 	EXPECT_EQ(entry_len(0), 0);
 	EXPECT_NE(entry_len(1), 0);
@@ -365,7 +363,7 @@ TEST_F(Shape_files, write_shape_file_keeps_only_changed_shapes) {
 	EXPECT_FALSE(again.get_shape_all_frames(2)->get_from_patch());
 
 	// A one-shape file is the bare shape; count 0 gives an empty file.
-	Shape single(fixtures::solid_frame(2, 5, 3));
+	Shape  single(fixtures::solid_frame(2, 5, 3));
 	Shape* list[] = {&single};
 	write_shape_file(patch("one.shp").c_str(), list, 1, true);
 	EXPECT_EQ(read_whole_file(tmp.file("patch/one.shp")), shape_bytes(single));
@@ -374,7 +372,7 @@ TEST_F(Shape_files, write_shape_file_keeps_only_changed_shapes) {
 	EXPECT_EQ(read_whole_file(tmp.file("patch/none.shp")), "");
 	// A path that cannot be opened throws and writes nothing.
 	EXPECT_THROW(write_shape_file((tmp.file("no/such/dir") + "/x.vga").c_str(), list, 1, false),
-				 file_exception);
+	             file_exception);
 }
 
 TEST_F(Shape_files, nested_source_from_an_archive_object) {
@@ -409,7 +407,7 @@ TEST_F(Shape_files, imported_shapes_come_from_their_own_file) {
 	EXPECT_EQ(file.get_num_frames(1), 2);
 	ASSERT_NE(file.get_shape_all_frames(5), nullptr);
 	EXPECT_EQ(file.get_num_frames(5), 3);
-	EXPECT_EQ(file.get_shape(0, 0)->get_width(), 2);    // Not imported.
+	EXPECT_EQ(file.get_shape(0, 0)->get_width(), 2); // Not imported.
 	// A file that does not open leaves the shapes without frames.
 	EXPECT_FALSE(file.load_imports(File_locator(stat("missing.vga")), {{1, 1}}));
 	EXPECT_EQ(file.get_shape(1, 0), nullptr);

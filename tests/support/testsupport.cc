@@ -9,7 +9,7 @@
 #include "files/utils.h"
 
 Temp_dir::Temp_dir() {
-	const char* base = std::getenv("TMPDIR");
+	const char* base    = std::getenv("TMPDIR");
 	std::string pattern = std::string(base && *base ? base : "/tmp") + "/zorel_test_XXXXXX";
 	if (!mkdtemp(pattern.data())) {
 		throw std::runtime_error("cannot make a temporary folder");

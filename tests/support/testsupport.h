@@ -24,7 +24,7 @@ private:
 
 // Writes bytes to path, creating or replacing the file (no atomic rename:
 // tests use it to build fixtures).
-void        write_whole_file(const std::string& path, const std::string& bytes);
+void write_whole_file(const std::string& path, const std::string& bytes);
 // The whole file, or "" when it cannot be read.
 std::string read_whole_file(const std::string& path);
 bool        path_exists(const std::string& path);
