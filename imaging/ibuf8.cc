@@ -90,47 +90,48 @@ Image_buffer8::Image_buffer8(int w, int h, uint8_t* pixels, int line_w)
 // The pixels, when owned, go with `storage`: released once, by it alone.
 Image_buffer8::~Image_buffer8() = default;
 
+namespace {
+	// Clips the span [pos, pos + len) to [lo, lo + span) in 64 bits; skip is
+	// how much was cut at the start. False when nothing is left.
+	bool clip_span(int& pos, int& len, int& skip, int lo, int span) {
+		if (len <= 0) {
+			return false;
+		}
+		int64_t first = pos;
+		int64_t last  = int64_t(pos) + len;
+		skip          = 0;
+		if (first < lo) {
+			skip  = static_cast<int>(std::min<int64_t>(lo - first, len));
+			first = lo;
+		}
+		last = std::min<int64_t>(last, int64_t(lo) + span);
+		if (last <= first) {
+			return false;
+		}
+		pos = static_cast<int>(first);
+		len = static_cast<int>(last - first);
+		return true;
+	}
+} // namespace
+
 bool Image_buffer8::clip_row(int& x, int y, int& w, int& skip) const {
 	if (w <= 0 || y < clipy || y >= clipy + cliph) {
 		return false;
 	}
-	int64_t left  = x;
-	int64_t right = int64_t(x) + w;
-	skip          = 0;
-	if (left < clipx) {
-		skip = static_cast<int>(std::min<int64_t>(clipx - left, w));
-		left = clipx;
-	}
-	right = std::min<int64_t>(right, int64_t(clipx) + clipw);
-	if (right <= left) {
-		return false;
-	}
-	x = static_cast<int>(left);
-	w = static_cast<int>(right - left);
-	return true;
+	return clip_span(x, w, skip, clipx, clipw);
 }
 
 bool Image_buffer8::clip_rect(int& x, int& y, int& w, int& h, int& skipx, int& skipy) const {
 	if (w <= 0 || h <= 0) {
 		return false;
 	}
-	int64_t top    = y;
-	int64_t bottom = int64_t(y) + h;
-	skipy          = 0;
-	if (top < clipy) {
-		skipy = static_cast<int>(std::min<int64_t>(clipy - top, h));
-		top   = clipy;
-	}
-	bottom = std::min<int64_t>(bottom, int64_t(clipy) + cliph);
-	if (bottom <= top) {
-		return false;
-	}
-	int ry = static_cast<int>(top);
-	if (!clip_row(x, ry, w, skipx)) {
+	int ry = y;
+	int rh = h;
+	if (!clip_span(ry, rh, skipy, clipy, cliph) || !clip_row(x, ry, w, skipx)) {
 		return false;
 	}
 	y = ry;
-	h = static_cast<int>(bottom - top);
+	h = rh;
 	return true;
 }
 
