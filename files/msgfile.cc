@@ -281,39 +281,38 @@ std::optional<int> Text_msg_reader::get_version() const {
 	return version;
 }
 
+namespace {
+	// Copies the slots of a section into out, each through convert (given
+	// the slot, which may be empty); the section's lowest number, or 0.
+	template <typename T, typename Convert>
+	std::uint32_t copy_section(const Text_msg_reader& reader, std::string_view name,
+	                           std::vector<T>& out, Convert convert) {
+		out.clear();
+		std::uint32_t low;
+		const auto*   list = reader.get_section(name, low);
+		if (!list) {
+			return 0;
+		}
+		out.reserve(list->size());
+		for (const auto& slot : *list) {
+			out.emplace_back(convert(slot));
+		}
+		return low;
+	}
+} // namespace
+
 std::uint32_t Text_msg_reader::get_section_strings(std::string_view          name,
                                                    std::vector<std::string>& out) const {
-	out.clear();
-	std::uint32_t     low;
-	const Entry_list* list = get_section(name, low);
-	if (!list) {
-		return 0;
-	}
-	out.reserve(list->size());
-	for (const auto& slot : *list) {
-		out.emplace_back(slot ? std::string(*slot) : std::string());
-	}
-	return low;
+	return copy_section(*this, name, out,
+	                    [](const auto& slot) { return slot ? std::string(*slot) : std::string(); });
 }
 
 std::uint32_t
 Text_msg_reader::get_section_optional_strings(std::string_view                         name,
                                               std::vector<std::optional<std::string>>& out) const {
-	out.clear();
-	std::uint32_t     low;
-	const Entry_list* list = get_section(name, low);
-	if (!list) {
-		return 0;
-	}
-	out.reserve(list->size());
-	for (const auto& slot : *list) {
-		if (slot) {
-			out.emplace_back(std::string(*slot));
-		} else {
-			out.emplace_back(std::nullopt);
-		}
-	}
-	return low;
+	return copy_section(*this, name, out, [](const auto& slot) {
+		return slot ? std::optional<std::string>(std::string(*slot)) : std::nullopt;
+	});
 }
 
 void write_text_msg_section(std::ostream& out, const std::string& name,

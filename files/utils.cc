@@ -516,8 +516,8 @@ std::string Get_mapped_name(std::string_view from, int map_num) {
 }
 
 char* Get_mapped_name(const char* from, int map_num, char* to) {
-	const std::string  name = Get_mapped_name(std::string_view(from), map_num);
-	const std::string& text = name.empty() ? std::string(from) : name;
+	const std::string name = Get_mapped_name(std::string_view(from), map_num);
+	const std::string text = name.empty() ? std::string(from) : name;
 	std::memcpy(to, text.c_str(), text.size() + 1);
 	return to;
 }

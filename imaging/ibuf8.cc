@@ -259,11 +259,9 @@ void Image_buffer8::draw_line8(uint8_t pix, int x0, int y0, int x1, int y1, cons
 	}
 }
 
-void Image_buffer8::copy8(const uint8_t* src_pixels, int src_w, int src_h, int x, int y) {
-	if (!src_pixels) {
-		std::cerr << "WTF! src_pixels in Image_buffer8::copy8 was 0!" << std::endl;
-		return;
-	}
+template <typename Row_op>
+void Image_buffer8::copy_rows(const uint8_t* src_pixels, int src_w, int src_h, int x, int y,
+                              Row_op copy_row) {
 	const int stride = src_w;
 	int       skipx, skipy;
 	if (!clip_rect(x, y, src_w, src_h, skipx, skipy)) {
@@ -271,11 +269,18 @@ void Image_buffer8::copy8(const uint8_t* src_pixels, int src_w, int src_h, int x
 	}
 	const uint8_t* from = src_pixels + int64_t(skipy) * stride + skipx;
 	uint8_t*       to   = bits + y * line_width + x;
-	for (int row = 0; row < src_h; row++) {
-		std::memcpy(to, from, src_w);
-		from += stride;
-		to += line_width;
+	for (int row = 0; row < src_h; row++, from += stride, to += line_width) {
+		copy_row(to, from, src_w);
 	}
+}
+
+void Image_buffer8::copy8(const uint8_t* src_pixels, int src_w, int src_h, int x, int y) {
+	if (!src_pixels) {
+		std::cerr << "WTF! src_pixels in Image_buffer8::copy8 was 0!" << std::endl;
+		return;
+	}
+	copy_rows(src_pixels, src_w, src_h, x, y,
+	          [](uint8_t* to, const uint8_t* from, int w) { std::memcpy(to, from, w); });
 }
 
 void Image_buffer8::copy_hline8(const uint8_t* src, int w, int x, int y) {
@@ -330,20 +335,14 @@ void Image_buffer8::copy_transparent8(const uint8_t* src_pixels, int src_w, int 
 	if (!src_pixels) {
 		return;
 	}
-	const int stride = src_w;
-	int       skipx, skipy;
-	if (!clip_rect(x, y, src_w, src_h, skipx, skipy)) {
-		return;
-	}
-	const uint8_t* from = src_pixels + int64_t(skipy) * stride + skipx;
-	uint8_t*       to   = bits + y * line_width + x;
-	for (int row = 0; row < src_h; row++, from += stride, to += line_width) {
-		for (int i = 0; i < src_w; i++) {
+	// Colour 0 is the transparent one here.
+	copy_rows(src_pixels, src_w, src_h, x, y, [](uint8_t* to, const uint8_t* from, int w) {
+		for (int i = 0; i < w; i++) {
 			if (from[i] != 0) {
 				to[i] = from[i];
 			}
 		}
-	}
+	});
 }
 
 std::unique_ptr<Image_buffer> Image_buffer8::create_another(int w, int h) {

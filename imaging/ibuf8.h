@@ -67,6 +67,11 @@ private:
 	// rows cut at the left and top.
 	bool clip_rect(int& x, int& y, int& w, int& h, int& skipx, int& skipy) const;
 	template <typename Pixel_op> void paint_rle(int x, int y, const std::uint8_t* rle, Pixel_op op);
+	// Clips a source rectangle placed at (x, y) and hands each visible row
+	// to copy_row(to, from, width).
+	template <typename Row_op>
+	void copy_rows(const std::uint8_t* src_pixels, int src_w, int src_h, int x, int y,
+	               Row_op copy_row);
 
 	std::unique_ptr<std::uint8_t[]> storage;
 	bool                            owns_pixels;
