@@ -182,15 +182,21 @@ void IStreamDataSource::copy_to(ODataSource& out) {
 }
 
 IFileDataSource::IFileDataSource(const std::string& path, bool is_text) {
-	if (file_exists(path.c_str())) {
+	// Open first and test existence only when that fails, so that the usual
+	// case costs one open (with its letter-case retry), not two.
+	try {
 		stream = open_input_stream(path.c_str(), is_text);
 		attach(stream.get());
-	} else {
-		// A missing file is not an error by itself: a source that is never good.
-		stream = std::make_unique<std::ifstream>();
-		in     = stream.get();
-		in->setstate(std::ios::failbit);
+		return;
+	} catch (const file_open_exception&) {
+		if (file_exists(path.c_str())) {
+			throw;    // There, but it cannot be opened.
+		}
 	}
+	// A missing file is not an error by itself: a source that is never good.
+	stream = std::make_unique<std::ifstream>();
+	in     = stream.get();
+	in->setstate(std::ios::failbit);
 }
 
 IFileDataSource::~IFileDataSource() = default;
