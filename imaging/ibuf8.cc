@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <type_traits>
 
 using std::int64_t;
 using std::uint8_t;
@@ -435,44 +436,187 @@ void Image_buffer8::draw_beveled_box(int x, int y, int w, int h, int dpth, uint8
 // --- RLE painters ------------------------------------------------------------
 
 namespace {
-	// Most blocks are a few pixels long: a plain loop beats the library call.
-	struct Plain_pixels {
-		void fill(uint8_t* to, uint8_t c, int n) const {
-			if (n > 16) {
-				std::memset(to, c, n);
-				return;
-			}
-			for (int i = 0; i < n; i++) {
-				to[i] = c;
-			}
-		}
-		void copy(uint8_t* to, const uint8_t* from, int n) const {
-			if (n > 16) {
+	// Blocks are mostly a few pixels long: a library call per block costs
+	// more than the pixels. These move n bytes with at most two fixed-size
+	// (possibly overlapping) moves per 16 bytes, and never touch a byte
+	// outside [to, to + n).
+	template <std::size_t N> inline void move_fixed(uint8_t* to, const uint8_t* from) {
+		std::memcpy(to, from, N);
+	}
+
+	inline void copy_bytes(uint8_t* to, const uint8_t* from, std::size_t n) {
+		if (n >= 16) {
+			if (n > 128) {
 				std::memcpy(to, from, n);
 				return;
 			}
-			for (int i = 0; i < n; i++) {
-				to[i] = from[i];
+			for (std::size_t i = 0; i + 16 < n; i += 16) {
+				move_fixed<16>(to + i, from + i);
 			}
+			move_fixed<16>(to + n - 16, from + n - 16);
+		} else if (n >= 8) {
+			move_fixed<8>(to, from);
+			move_fixed<8>(to + n - 8, from + n - 8);
+		} else if (n >= 4) {
+			move_fixed<4>(to, from);
+			move_fixed<4>(to + n - 4, from + n - 4);
+		} else if (n >= 2) {
+			move_fixed<2>(to, from);
+			move_fixed<2>(to + n - 2, from + n - 2);
+		} else if (n == 1) {
+			*to = *from;
 		}
+	}
+
+	inline void fill_bytes(uint8_t* to, uint8_t c, std::size_t n) {
+		if (n > 128) {
+			std::memset(to, c, n);
+			return;
+		}
+		// Sixteen copies of the colour to store from.
+		const std::uint64_t word       = c * 0x0101010101010101ull;
+		const std::uint64_t pattern[2] = {word, word};
+		const auto*         from       = reinterpret_cast<const uint8_t*>(pattern);
+		if (n >= 16) {
+			for (std::size_t i = 0; i + 16 < n; i += 16) {
+				move_fixed<16>(to + i, from);
+			}
+			move_fixed<16>(to + n - 16, from);
+		} else {
+			copy_bytes(to, from, n);
+		}
+	}
+
+	struct Plain_pixels {
+		void fill(uint8_t* to, uint8_t c, int n) const { fill_bytes(to, c, n); }
+		void copy(uint8_t* to, const uint8_t* from, int n) const { copy_bytes(to, from, n); }
 	};
 
 	struct Remapped_pixels {
 		const uint8_t* trans;
-		void           fill(uint8_t* to, uint8_t c, int n) const { std::memset(to, trans[c], n); }
+		void           fill(uint8_t* to, uint8_t c, int n) const { fill_bytes(to, trans[c], n); }
 		void           copy(uint8_t* to, const uint8_t* from, int n) const {
 			          for (int i = 0; i < n; i++) {
 				          to[i] = trans[from[i]];
             }
 		}
 	};
+
+	// Colours first .. 254 blend with what lies under them through their
+	// table; the others are painted unchanged. count = 255 - first >= 1.
+	struct Translucent_pixels {
+		const uint8_t* xforms;
+		int            first;
+		unsigned       count;
+
+		void fill(uint8_t* to, uint8_t c, int n) const {
+			const unsigned k = unsigned(c) - unsigned(first);
+			if (k >= count) {
+				fill_bytes(to, c, n);
+				return;
+			}
+			const uint8_t* table = xforms + std::size_t(k) * 256;
+			for (int i = 0; i < n; i++) {
+				to[i] = table[to[i]];
+			}
+		}
+		void copy(uint8_t* to, const uint8_t* from, int n) const {
+			for (int i = 0; i < n; i++) {
+				// A select, not a branch: colours outside the range look up
+				// table 0 and keep their own value.
+				const unsigned k     = unsigned(from[i]) - unsigned(first);
+				const bool     blend = k < count;
+				const uint8_t  mixed = xforms[std::size_t(blend ? k : 0) * 256 + to[i]];
+				to[i]                = blend ? mixed : from[i];
+			}
+		}
+	};
+
+	// Sixteen pixels as one value (a compiler extension that every target
+	// supports, with plain code where it has no vector unit).
+	typedef uint8_t Pixels16 __attribute__((vector_size(16)));
+
+	inline Pixels16 load16(const uint8_t* p) {
+		Pixels16 v;
+		std::memcpy(&v, p, sizeof v);
+		return v;
+	}
+
+	inline void store16(uint8_t* p, Pixels16 v) {
+		std::memcpy(p, &v, sizeof v);
+	}
+
+	inline Pixels16 splat16(uint8_t c) {
+		Pixels16 v;
+		std::memset(&v, c, sizeof v);
+		return v;
+	}
+
+	// The longest block the wide painter writes in one step.
+	constexpr int wide_block = 32;
+
+	// Paints the blocks of an encoded scan line of count pixels at to,
+	// every block with the same two 16-byte stores and no branch on its
+	// kind or length: a block writes 32 bytes from its start, and what lies
+	// beyond its end is written over by the next block, or put back after
+	// the line (the 32 bytes after it are saved first). The caller ensures
+	// that the 32 bytes after the line lie inside the pixels and that 32
+	// bytes can be read after every block header before rle_end; longer
+	// blocks take the exact moves. Returns the byte after the line.
+	const uint8_t* paint_blocks_wide(uint8_t* to, const uint8_t* rle, const uint8_t* rle_end,
+	                                 int count) {
+		uint8_t*       tail  = to + count;
+		const Pixels16 save0 = load16(tail);
+		const Pixels16 save1 = load16(tail + 16);
+		for (int left = count; left > 0;) {
+			const int  b   = *rle++;
+			const int  m   = b >> 1;
+			const bool run = b & 1;
+			if (m <= wide_block && rle_end - rle >= wide_block) {
+				const Pixels16 is_run = splat16(run ? 0xff : 0);
+				const Pixels16 colour = splat16(rle[0]);
+				store16(to, (colour & is_run) | (load16(rle) & ~is_run));
+				store16(to + 16, (colour & is_run) | (load16(rle + 16) & ~is_run));
+			} else if (run) {
+				fill_bytes(to, *rle, m);
+			} else {
+				copy_bytes(to, rle, m);
+			}
+			rle += run ? 1 : m;
+			to += m;
+			left -= m;
+		}
+		store16(tail, save0);
+		store16(tail + 16, save1);
+		return rle;
+	}
+
+	// Steps over the blocks of an encoded scan line of count pixels.
+	inline const uint8_t* skip_blocks(const uint8_t* rle, int count) {
+		for (int left = count; left > 0;) {
+			const int b = *rle++;
+			const int m = b >> 1;
+			rle += (b & 1) ? 1 : m;
+			left -= m;
+		}
+		return rle;
+	}
 } // namespace
 
+// Clipping is decided once per scan line: lines wholly inside the clip
+// rectangle are painted block by block without a test, the others take
+// the clipped loop. A block of no pixels is sound data (the frame reader
+// accepts it): it is stepped over, not taken as the end of the frame.
 template <typename Pixel_op>
-void Image_buffer8::paint_rle(int x, int y, const uint8_t* rle, Pixel_op op) {
+void Image_buffer8::paint_rle(int x, int y, const uint8_t* rle, const uint8_t* rle_end,
+                              Pixel_op op) {
 	if (!rle) {
 		return;
 	}
+	// The wide painter may write 32 bytes past a line (then puts them back),
+	// so only where they lie inside the pixels.
+	const uint8_t* wide_end =
+	        height > 0 ? bits + int64_t(height - 1) * line_width + width - wide_block : bits;
 	const int64_t cl = clipx;
 	const int64_t cr = int64_t(clipx) + clipw; // One past the right end.
 	const int64_t ct = clipy;
@@ -495,15 +639,40 @@ void Image_buffer8::paint_rle(int x, int y, const uint8_t* rle, Pixel_op op) {
 			rle += count;
 			continue;
 		}
-		uint8_t* row = bits + (visible ? y0 * line_width : 0);
-		int64_t  cx  = x0;
+		if (!visible) {
+			rle = skip_blocks(rle, count);
+			continue;
+		}
+		uint8_t* row = bits + y0 * line_width;
+		if (x0 >= cl && x0 + count <= cr) {
+			uint8_t* to = row + x0;
+			if constexpr (std::is_same_v<Pixel_op, Plain_pixels>) {
+				if (rle_end && to + count <= wide_end) {
+					rle = paint_blocks_wide(to, rle, rle_end, count);
+					continue;
+				}
+			}
+			for (int left = count; left > 0;) {
+				const int b = *rle++;
+				const int m = b >> 1;
+				if (b & 1) {
+					op.fill(to, *rle, m);
+					rle++;
+				} else {
+					op.copy(to, rle, m);
+					rle += m;
+				}
+				to += m;
+				left -= m;
+			}
+			continue;
+		}
+		int64_t cx = x0;
 		for (int left = count; left > 0;) {
 			const int  b   = *rle++;
 			const int  m   = b >> 1;
 			const bool run = b & 1;
-			// A block of no pixels is sound data (the frame reader accepts
-			// it): it is stepped over, not taken as the end of the frame.
-			if (m != 0 && visible && cx < cr && cx + m > cl) {
+			if (m != 0 && cx < cr && cx + m > cl) {
 				const int64_t from = std::max(cx, cl);
 				const int64_t to   = std::min(cx + m, cr);
 				if (run) {
@@ -520,9 +689,23 @@ void Image_buffer8::paint_rle(int x, int y, const uint8_t* rle, Pixel_op op) {
 }
 
 void Image_buffer8::paint_rle8(int x, int y, const uint8_t* rle) {
-	paint_rle(x, y, rle, Plain_pixels{});
+	paint_rle(x, y, rle, nullptr, Plain_pixels{});
+}
+
+void Image_buffer8::paint_rle8(int x, int y, const uint8_t* rle, std::size_t len) {
+	paint_rle(x, y, rle, rle ? rle + len : nullptr, Plain_pixels{});
 }
 
 void Image_buffer8::paint_rle_remapped8(int x, int y, const uint8_t* rle, const uint8_t* trans) {
-	paint_rle(x, y, rle, Remapped_pixels{trans});
+	paint_rle(x, y, rle, nullptr, Remapped_pixels{trans});
+}
+
+void Image_buffer8::paint_rle_translucent8(int x, int y, const uint8_t* rle, int first,
+                                           const uint8_t* xforms) {
+	if (first >= 255) {
+		paint_rle(x, y, rle, nullptr, Plain_pixels{});
+		return;
+	}
+	paint_rle(x, y, rle, nullptr,
+	          Translucent_pixels{xforms, first, static_cast<unsigned>(255 - first)});
 }

@@ -6,6 +6,7 @@
 
 #include "imaging/ibuf.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -56,8 +57,15 @@ public:
 	// frame reader) with the hot spot at (x, y), clipped; every byte is
 	// written unchanged.
 	void paint_rle8(int x, int y, const std::uint8_t* rle);
+	// The same for data of len bytes (its terminator included), which lets
+	// the painter read ahead inside them.
+	void paint_rle8(int x, int y, const std::uint8_t* rle, std::size_t len);
 	// The same with every colour c written as trans[c] (256 entries).
 	void paint_rle_remapped8(int x, int y, const std::uint8_t* rle, const std::uint8_t* trans);
+	// The same with colours first .. 254 blended with the pixel under them
+	// through xforms[(c - first) * 256 + pixel]; other colours unchanged.
+	void paint_rle_translucent8(int x, int y, const std::uint8_t* rle, int first,
+	                            const std::uint8_t* xforms);
 
 private:
 	// Cuts a row [x, x + w) at row y to the clip rectangle; false when
@@ -66,7 +74,9 @@ private:
 	// Cuts a rectangle the same way; skipx and skipy are the columns and
 	// rows cut at the left and top.
 	bool clip_rect(int& x, int& y, int& w, int& h, int& skipx, int& skipy) const;
-	template <typename Pixel_op> void paint_rle(int x, int y, const std::uint8_t* rle, Pixel_op op);
+	// rle_end, when known, bounds the data for reads ahead.
+	template <typename Pixel_op>
+	void paint_rle(int x, int y, const std::uint8_t* rle, const std::uint8_t* rle_end, Pixel_op op);
 	// Clips a source rectangle placed at (x, y) and hands each visible row
 	// to copy_row(to, from, width).
 	template <typename Row_op>

@@ -43,6 +43,11 @@ namespace {
 		return static_cast<std::int16_t>(static_cast<std::uint16_t>(read_u16(p)));
 	}
 
+	inline uint32_t read_u32(const uint8_t* p) {
+		return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
+		       (uint32_t(p[3]) << 24);
+	}
+
 	inline void write_u16(uint8_t* p, int v) {
 		p[0] = static_cast<uint8_t>(v & 0xff);
 		p[1] = static_cast<uint8_t>((v >> 8) & 0xff);
@@ -93,47 +98,107 @@ namespace {
 	}
 
 	// Whether len bytes are a sound sequence of scan lines ending in the
-	// terminator: every read of the painters stays inside them.
+	// terminator: every read of the painters stays inside them. This is the
+	// one walk over a frame's bytes when it is read.
 	bool valid_rle(const uint8_t* d, size_t len) {
-		size_t pos = 0;
+		const uint8_t* p   = d;
+		const uint8_t* end = d + len;
+		// A block takes at most 128 bytes: while that much is left, its
+		// bytes need no test of their own.
+		constexpr ptrdiff_t largest_block = 128;
 		for (;;) {
-			if (len - pos < 2) {
+			if (end - p < 2) {
 				return false;
 			}
-			const int word = read_u16(d + pos);
+			const int word = read_u16(p);
 			if (word == 0) {
 				return true;
 			}
-			if (len - pos < 6) {
+			if (end - p < 6) {
 				return false;
 			}
-			pos += 6;
+			p += 6;
 			int n = word >> 1;
 			if (!(word & 1)) {
-				if (len - pos < static_cast<size_t>(n)) {
+				if (end - p < n) {
 					return false;
 				}
-				pos += n;
+				p += n;
 				continue;
 			}
-			while (n > 0) {
-				if (pos >= len) {
-					return false;
-				}
-				const int b = d[pos];
+			while (n > 0 && end - p >= largest_block) {
+				const int b = *p++;
 				const int m = b >> 1;
 				if (m > n) {
 					return false;
 				}
-				pos++;
-				const size_t need = (b & 1) ? 1 : m;
-				if (len - pos < need) {
+				p += (b & 1) ? 1 : m;
+				n -= m;
+			}
+			while (n > 0) {
+				if (p >= end) {
 					return false;
 				}
-				pos += need;
+				const int b = *p++;
+				const int m = b >> 1;
+				if (m > n || end - p < ((b & 1) ? 1 : m)) {
+					return false;
+				}
+				p += (b & 1) ? 1 : m;
 				n -= m;
 			}
 		}
+	}
+
+	// The scan lines of a frame that shows nothing.
+	const uint8_t empty_scan_lines[2] = {0, 0};
+
+	using Shared_bytes = std::shared_ptr<const uint8_t[]>;
+
+	// The whole of one shape source in memory, read once; frames read from
+	// it refer to its bytes and share them, so that they outlive the source.
+	class Shape_source_bytes final : public IBufferDataView {
+	public:
+		Shape_source_bytes(Shared_bytes b, size_t len)
+		    : IBufferDataView(b.get(), len), bytes(std::move(b)) {}
+		const Shared_bytes& get_bytes() const { return bytes; }
+
+	private:
+		Shared_bytes bytes;
+	};
+
+	// The len bytes at pos of in, which the caller has checked lie inside
+	// it. A source in memory gives them where they are (keep set when
+	// frames may refer to them); any other is read into copy.
+	const uint8_t* bytes_at(IDataSource* in, size_t pos, size_t len, const Shared_bytes*& keep,
+	                        std::vector<uint8_t>& copy) {
+		keep = nullptr;
+		if (auto* whole = dynamic_cast<Shape_source_bytes*>(in)) {
+			keep = &whole->get_bytes();
+			return whole->get_data() + pos;
+		}
+		if (auto* view = dynamic_cast<IBufferDataView*>(in); view && view->get_data()) {
+			return view->get_data() + pos;
+		}
+		copy.resize(len);
+		in->seek(pos);
+		in->read(copy.data(), len);
+		return copy.data();
+	}
+
+	// The table entry of shapenum in a Flex source.
+	void read_table_entry(IDataSource* in, int shapenum, uint32_t& offset, uint32_t& length) {
+		const size_t at   = 128 + 8 * size_t(shapenum);
+		auto*        view = dynamic_cast<IBufferDataView*>(in);
+		if (view && view->get_data() && at + 8 <= view->get_size()) {
+			offset = read_u32(view->get_data() + at);
+			length = read_u32(view->get_data() + at + 4);
+			return;
+		}
+		in->clear_error();
+		in->seek(at);
+		offset = in->read_u32_le();
+		length = in->read_u32_le();
 	}
 
 	bool fits16(int64_t v) {
@@ -205,12 +270,12 @@ void Shape_frame::set_extents(int w, int h, int xoff, int yoff) {
 Shape_frame::Shape_frame(const uint8_t* pixels, int w, int h, int xoff, int yoff, bool is_rle)
     : rle(is_rle) {
 	if (rle) {
-		data = encode_rle(pixels, w, h, xoff, yoff, data_length);
+		int  len   = 0;
+		auto bytes = encode_rle(pixels, w, h, xoff, yoff, len);
+		own_bytes(std::move(bytes), len);
 	} else {
 		VGA_CHECK(w == c_tilesize && h == c_tilesize);
-		data = std::make_unique<uint8_t[]>(c_tilesize * c_tilesize);
-		std::memcpy(data.get(), pixels, c_tilesize * c_tilesize);
-		data_length = c_tilesize * c_tilesize;
+		take_bytes(pixels, c_tilesize * c_tilesize, nullptr);
 	}
 	set_extents(w, h, xoff, yoff);
 }
@@ -219,24 +284,60 @@ Shape_frame::Shape_frame(std::unique_ptr<uint8_t[]>& pixels, int w, int h, int x
                          bool is_rle)
     : rle(is_rle) {
 	if (rle) {
-		data = encode_rle(pixels.get(), w, h, xoff, yoff, data_length);
+		int  len   = 0;
+		auto bytes = encode_rle(pixels.get(), w, h, xoff, yoff, len);
+		own_bytes(std::move(bytes), len);
 	} else {
 		VGA_CHECK(w == c_tilesize && h == c_tilesize);
-		data        = std::move(pixels);
-		data_length = c_tilesize * c_tilesize;
+		own_bytes(std::move(pixels), c_tilesize * c_tilesize);
 	}
 	set_extents(w, h, xoff, yoff);
 }
 
 void Shape_frame::set_empty() {
 	xleft = xright = yabove = ybelow = 0;
-	data                             = std::make_unique<uint8_t[]>(2);
-	data_length                      = 2;
-	rle                              = true;
+	take_bytes(empty_scan_lines, 2, nullptr);
+	rle = true;
+}
+
+void Shape_frame::take_bytes(const uint8_t* bytes, size_t len, const Shared_bytes* keep) {
+	if (keep) {
+		owned.reset();
+		shared      = *keep;
+		data        = bytes;
+		data_length = static_cast<int>(len);
+	} else if (bytes == empty_scan_lines) {
+		// Shared by every empty frame; writable_data copies it before use.
+		owned.reset();
+		shared.reset();
+		data        = empty_scan_lines;
+		data_length = 2;
+	} else {
+		// Every byte is written over, so no zero-filling.
+		std::unique_ptr<uint8_t[]> copy(new uint8_t[len ? len : 1]);
+		std::memcpy(copy.get(), bytes, len);
+		own_bytes(std::move(copy), static_cast<int>(len));
+	}
+}
+
+void Shape_frame::own_bytes(std::unique_ptr<uint8_t[]> bytes, int len) {
+	shared.reset();
+	owned       = std::move(bytes);
+	data        = owned.get();
+	data_length = len;
+}
+
+uint8_t* Shape_frame::writable_data() {
+	if (data && !owned) {
+		std::unique_ptr<uint8_t[]> copy(new uint8_t[data_length ? data_length : 1]);
+		std::memcpy(copy.get(), data, data_length);
+		own_bytes(std::move(copy), data_length);
+	}
+	return owned.get();
 }
 
 bool Shape_frame::is_empty() const {
-	return !data || (rle && read_u16(data.get()) == 0);
+	return !data || (rle && read_u16(data) == 0);
 }
 
 int Shape_frame::read(IDataSource* in, uint32_t shapeoff, uint32_t shapelen, int framenum) {
@@ -251,19 +352,27 @@ int Shape_frame::read(IDataSource* in, uint32_t shapeoff, uint32_t shapelen, int
 		set_empty();
 		return 1;
 	}
+	const Shared_bytes*  keep = nullptr;
+	std::vector<uint8_t> copy;
+	const uint8_t*       entry = bytes_at(in, shapeoff, shapelen, keep, copy);
+	return read_entry(entry, shapeoff, shapelen, framenum, keep);
+}
+
+int Shape_frame::read_entry(const uint8_t* entry, uint32_t shapeoff, uint32_t shapelen,
+                            int framenum, const Shared_bytes* keep) {
 	uint32_t stored = 0;
 	uint32_t first  = 0;
 	if (shapelen >= 8) {
-		in->seek(shapeoff);
-		stored = in->read_u32_le();
-		first  = in->read_u32_le();
+		stored = read_u32(entry);
+		first  = read_u32(entry + 4);
 	}
 	const bool is_rle_shape =
 	        shapelen >= 8 && (shapelen == stored ||
 	                          (shapelen % 2 == 0 && uint64_t(shapelen) == uint64_t(stored) + 1));
 	if (is_rle_shape) {
 		rle = true;
-		// The offset table must end inside the stored shape.
+		// The offset table must end inside the stored shape, which lies
+		// inside the entry.
 		if (first < 4 || first > stored) {
 			bad_rle_data(shapeoff);
 			set_empty();
@@ -271,15 +380,15 @@ int Shape_frame::read(IDataSource* in, uint32_t shapeoff, uint32_t shapelen, int
 		}
 		const uint32_t count = (first - 4) / 4;
 		if (framenum >= 0 && static_cast<uint32_t>(framenum) < count) {
-			in->seek(size_t(shapeoff) + 4 + 4 * size_t(framenum));
-			const uint32_t begin = in->read_u32_le();
+			const uint8_t* slot  = entry + 4 + 4 * size_t(framenum);
+			const uint32_t begin = read_u32(slot);
 			const uint32_t end =
-			        static_cast<uint32_t>(framenum) + 1 < count ? in->read_u32_le() : stored;
+			        static_cast<uint32_t>(framenum) + 1 < count ? read_u32(slot + 4) : stored;
 			if (begin < 4 + 4 * count || end < begin || end > stored) {
 				bad_rle_data(size_t(shapeoff) + begin);
 				set_empty();
 			} else {
-				get_rle_shape(in, size_t(shapeoff) + begin, end - begin);
+				take_rle(entry + begin, size_t(shapeoff) + begin, end - begin, keep);
 			}
 		}
 		return static_cast<int>(std::min<uint32_t>(count, std::numeric_limits<int>::max()));
@@ -292,10 +401,7 @@ int Shape_frame::read(IDataSource* in, uint32_t shapeoff, uint32_t shapelen, int
 	const uint32_t count = shapelen / 64;
 	const uint32_t slot  = static_cast<uint32_t>(framenum) % 32;
 	if (slot < count) {
-		in->seek(size_t(shapeoff) + slot * 64);
-		data = std::make_unique<uint8_t[]>(64);
-		in->read(data.get(), 64);
-		data_length = 64;
+		take_bytes(entry + size_t(slot) * 64, 64, keep);
 	}
 	return static_cast<int>(count);
 }
@@ -309,32 +415,35 @@ void Shape_frame::get_rle_shape(IDataSource* in, size_t position, size_t length)
 		set_empty();
 		return;
 	}
-	in->seek(position);
-	xright = static_cast<std::int16_t>(in->read_u16_le());
-	xleft  = static_cast<std::int16_t>(in->read_u16_le());
-	yabove = static_cast<std::int16_t>(in->read_u16_le());
-	ybelow = static_cast<std::int16_t>(in->read_u16_le());
+	const Shared_bytes*  keep = nullptr;
+	std::vector<uint8_t> copy;
+	const uint8_t*       entry = bytes_at(in, position, length, keep, copy);
+	take_rle(entry, position, length, keep);
+}
+
+void Shape_frame::take_rle(const uint8_t* entry, size_t position, size_t length,
+                           const Shared_bytes* keep) {
+	rle = true;
+	if (length < 8) {
+		bad_rle_data(position);
+		set_empty();
+		return;
+	}
+	xright = static_cast<std::int16_t>(read_u16(entry));
+	xleft  = static_cast<std::int16_t>(read_u16(entry + 2));
+	yabove = static_cast<std::int16_t>(read_u16(entry + 4));
+	ybelow = static_cast<std::int16_t>(read_u16(entry + 6));
 	if (length == 8) {
-		data        = std::make_unique<uint8_t[]>(2);
-		data_length = 2;
+		take_bytes(empty_scan_lines, 2, nullptr);
 		return;
 	}
 	const size_t len = length - 8;
-	if (len > static_cast<size_t>(std::numeric_limits<int>::max())) {
+	if (len > static_cast<size_t>(std::numeric_limits<int>::max()) || !valid_rle(entry + 8, len)) {
 		bad_rle_data(position);
 		set_empty();
 		return;
 	}
-	// Every byte is read over, so no zero-filling.
-	std::unique_ptr<uint8_t[]> bytes(new uint8_t[len]);
-	in->read(bytes.get(), len);
-	if (!valid_rle(bytes.get(), len)) {
-		bad_rle_data(position);
-		set_empty();
-		return;
-	}
-	data        = std::move(bytes);
-	data_length = static_cast<int>(len);
+	take_bytes(entry + 8, len, keep);
 }
 
 std::unique_ptr<uint8_t[]> Shape_frame::encode_rle(const uint8_t* pixels, int w, int h, int xoff,
@@ -393,10 +502,9 @@ std::unique_ptr<uint8_t[]> Shape_frame::encode_rle(const uint8_t* pixels, int w,
 }
 
 void Shape_frame::create_rle(const uint8_t* pixels, int w, int h) {
-	int  len    = 0;
-	auto bytes  = encode_rle(pixels, w, h, xleft, yabove, len);
-	data        = std::move(bytes);
-	data_length = len;
+	int  len   = 0;
+	auto bytes = encode_rle(pixels, w, h, xleft, yabove, len);
+	own_bytes(std::move(bytes), len);
 }
 
 std::unique_ptr<Shape_frame> Shape_frame::reflect() const {
@@ -414,7 +522,7 @@ std::unique_ptr<Shape_frame> Shape_frame::reflect() const {
 	// the encoding is the same as over the whole mirrored box.
 	int  x0 = 0, x1 = 0, y0 = 0, y1 = 0; // Half-open, hot spot at 0.
 	bool any = false;
-	walk_scans(data.get(), [&](const Scan& sc) {
+	walk_scans(data, [&](const Scan& sc) {
 		if (sc.count <= 0) {
 			return;
 		}
@@ -428,8 +536,7 @@ std::unique_ptr<Shape_frame> Shape_frame::reflect() const {
 		y1 = std::max(y1, sc.x + sc.count);
 	});
 	if (!any) {
-		out->data        = std::make_unique<uint8_t[]>(2);
-		out->data_length = 2;
+		out->take_bytes(empty_scan_lines, 2, nullptr);
 		return out;
 	}
 	const int w = x1 - x0, h = y1 - y0;
@@ -438,7 +545,7 @@ std::unique_ptr<Shape_frame> Shape_frame::reflect() const {
 	}
 	Image_buffer8 scratch(w, h);
 	scratch.fill8(255);
-	walk_scans(data.get(), [&](const Scan& sc) {
+	walk_scans(data, [&](const Scan& sc) {
 		const int bx = sc.y - x0;
 		const int by = sc.x - y0;
 		if (!sc.encoded) {
@@ -454,7 +561,9 @@ std::unique_ptr<Shape_frame> Shape_frame::reflect() const {
 		});
 	});
 	try {
-		out->data = encode_rle(scratch.get_bits(), w, h, -x0, -y0, out->data_length);
+		int  len   = 0;
+		auto bytes = encode_rle(scratch.get_bits(), w, h, -x0, -y0, len);
+		out->own_bytes(std::move(bytes), len);
 	} catch (const zorel_exception&) {
 		return nullptr;
 	}
@@ -465,7 +574,7 @@ void Shape_frame::write(ODataSource& out) const {
 	if (rle) {
 		write_rle(out);
 	} else if (data) {
-		out.write(data.get(), data_length);
+		out.write(data, data_length);
 	}
 }
 
@@ -475,7 +584,7 @@ void Shape_frame::write_rle(ODataSource& out) const {
 	out.write_u16_le(static_cast<std::uint16_t>(yabove));
 	out.write_u16_le(static_cast<std::uint16_t>(ybelow));
 	if (data) {
-		out.write(data.get(), data_length);
+		out.write(data, data_length);
 	}
 }
 
@@ -497,21 +606,21 @@ void Shape_frame::paint(Image_buffer8* buf, int x, int y) const {
 		return;
 	}
 	if (!rle) {
-		buf->copy8(data.get(), c_tilesize, c_tilesize, x - c_tilesize, y - c_tilesize);
+		buf->copy8(data, c_tilesize, c_tilesize, x - c_tilesize, y - c_tilesize);
 	} else if (!rejected(buf, x, y)) {
-		buf->paint_rle8(x, y, data.get());
+		buf->paint_rle8(x, y, data, static_cast<size_t>(data_length));
 	}
 }
 
 void Shape_frame::paint_rle(Image_buffer8* buf, int x, int y) const {
 	if (rle && data && !rejected(buf, x, y)) {
-		buf->paint_rle8(x, y, data.get());
+		buf->paint_rle8(x, y, data, static_cast<size_t>(data_length));
 	}
 }
 
 void Shape_frame::paint_rle_remapped(Image_buffer8* buf, int x, int y, const uint8_t* trans) const {
 	if (rle && data && !rejected(buf, x, y)) {
-		buf->paint_rle_remapped8(x, y, data.get(), trans);
+		buf->paint_rle_remapped8(x, y, data, trans);
 	}
 }
 
@@ -520,27 +629,7 @@ void Shape_frame::paint_rle_translucent(Image_buffer8* buf, int x, int y, const 
 	if (!rle || !data || rejected(buf, x, y)) {
 		return;
 	}
-	const int first = 255 - count;
-	walk_scans(data.get(), [&](const Scan& s) {
-		const int px = x + s.x;
-		const int py = y + s.y;
-		if (!s.encoded) {
-			buf->copy_hline_translucent8(s.body, s.count, px, py, first, 254, xforms);
-			return;
-		}
-		walk_blocks(s, [&](int off, int m, bool run, const uint8_t* bytes) {
-			if (!run) {
-				buf->copy_hline_translucent8(bytes, m, px + off, py, first, 254, xforms);
-				return;
-			}
-			const int c = *bytes;
-			if (c == 255 || c < first) {
-				buf->fill_hline8(*bytes, m, px + off, py);
-			} else {
-				buf->fill_hline_translucent8(*bytes, m, px + off, py, xforms + (c - first) * 256);
-			}
-		});
-	});
+	buf->paint_rle_translucent8(x, y, data, 255 - count, xforms);
 }
 
 void Shape_frame::paint_rle_transformed(Image_buffer8* buf, int x, int y,
@@ -548,7 +637,7 @@ void Shape_frame::paint_rle_transformed(Image_buffer8* buf, int x, int y,
 	if (!rle || !data || rejected(buf, x, y)) {
 		return;
 	}
-	walk_scans(data.get(), [&](const Scan& s) {
+	walk_scans(data, [&](const Scan& s) {
 		buf->fill_hline_translucent8(0, s.count, x + s.x, y + s.y, xform);
 	});
 }
@@ -560,7 +649,7 @@ void Shape_frame::paint_rle_outline(Image_buffer8* buf, int x, int y, uint8_t co
 	bool first_line = true;
 	int  top        = 0;
 	int  bottom     = 0;
-	walk_scans(data.get(), [&](const Scan& s) {
+	walk_scans(data, [&](const Scan& s) {
 		if (first_line) {
 			first_line = false;
 			top        = s.y;
@@ -585,7 +674,7 @@ bool Shape_frame::has_point(int x, int y) const {
 		return x >= -xleft && x <= xright && y >= -yabove && y <= ybelow;
 	}
 	bool hit = false;
-	walk_scans(data.get(), [&](const Scan& s) {
+	walk_scans(data, [&](const Scan& s) {
 		if (s.y == y && x >= s.x - 1 && x <= s.x + s.count) {
 			hit = true;
 		}
@@ -607,7 +696,7 @@ void Shape_frame::set_offset(int new_right, int new_below) {
 	yabove           = static_cast<std::int16_t>(yabove + ybelow - nbelow);
 	xright           = static_cast<std::int16_t>(nright);
 	ybelow           = static_cast<std::int16_t>(nbelow);
-	uint8_t* base    = data.get();
+	uint8_t* base    = writable_data();
 	walk_scans(base, [&](const Scan& s) {
 		uint8_t* hdr = base + (s.body - base) - 4;
 		write_u16(hdr, s.x + dx);
@@ -622,7 +711,7 @@ int Shape_frame::get_first_pixel(int def) const {
 	if (!rle) {
 		return data[0];
 	}
-	const uint8_t* d    = data.get();
+	const uint8_t* d    = data;
 	const int      word = read_u16(d);
 	if (word == 0 || (word >> 1) == 0 || read_s16(d + 2) != 0 || read_s16(d + 4) != 0) {
 		return def;
@@ -630,6 +719,42 @@ int Shape_frame::get_first_pixel(int def) const {
 	// Encoded: the first block's colour (run) or first byte (raw).
 	return (word & 1) ? d[7] : d[6];
 }
+
+namespace {
+	// The whole file in memory, read once: frames are then read without a
+	// seek of the file each, and refer to its bytes instead of copying
+	// them. An existing empty file gives an empty source; null when the
+	// file is missing or cannot be read whole.
+	std::unique_ptr<Shape_source_bytes> read_whole_source(const std::string& name) {
+		IFileDataSource file(name);
+		if (!file.good()) {
+			return nullptr;
+		}
+		const size_t               size = file.get_size();
+		std::unique_ptr<uint8_t[]> bytes(new uint8_t[size ? size : 1]);
+		if (size) {
+			file.read(bytes.get(), size);
+		}
+		if (file.fail()) {
+			return nullptr;
+		}
+		return std::make_unique<Shape_source_bytes>(Shared_bytes(std::move(bytes)), size);
+	}
+
+	// A source of another kind (an object of an archive) taken over whole.
+	std::unique_ptr<IDataSource> share_source(std::unique_ptr<IDataSource> src) {
+		auto* owner = dynamic_cast<IBufferDataSource*>(src.get());
+		if (!owner || owner->get_pos() != 0) {
+			return src;
+		}
+		size_t len   = 0;
+		auto   bytes = owner->steal_data(len);
+		if (!bytes) {
+			return nullptr;
+		}
+		return std::make_unique<Shape_source_bytes>(Shared_bytes(std::move(bytes)), len);
+	}
+} // namespace
 
 // --- Shape -----------------------------------------------------------------
 
@@ -674,11 +799,7 @@ Shape_frame* Shape::read_frame(Shape_sources& srcs, int shapenum, int framenum,
 		    static_cast<uint32_t>(shapenum) >= counts[i]) {
 			return false;
 		}
-		IDataSource* in = srcs[i].first.get();
-		in->clear_error();
-		in->seek(128 + 8 * size_t(shapenum));
-		offset = in->read_u32_le();
-		length = in->read_u32_le();
+		read_table_entry(srcs[i].first.get(), shapenum, offset, length);
 		return offset != 0 && length != 0;
 	};
 	int taken = -1;
@@ -811,9 +932,9 @@ void Shape::load(IDataSource* in) {
 }
 
 void Shape::load(const char* fname) {
-	IFileDataSource in(fname);
-	if (in.good()) {
-		load(&in);
+	// Read whole once, so that the frames refer to its bytes.
+	if (auto in = read_whole_source(fname)) {
+		load(in.get());
 	} else {
 		clear();
 	}
@@ -905,22 +1026,6 @@ namespace {
 		}
 		return count;
 	}
-	// The whole file in memory: frames are then read without a seek of the
-	// file each, which costs more than decoding them. Null when it is missing
-	// or cannot be read whole.
-	std::unique_ptr<IDataSource> read_whole_source(const std::string& name) {
-		IFileDataSource file(name);
-		if (!file.good()) {
-			return nullptr;
-		}
-		const size_t               size = file.get_size();
-		std::unique_ptr<uint8_t[]> bytes(new uint8_t[size ? size : 1]);
-		file.read(bytes.get(), size);
-		if (file.fail()) {
-			return nullptr;
-		}
-		return std::make_unique<IBufferDataSource>(std::move(bytes), size);
-	}
 } // namespace
 
 Vga_file::Vga_file(const char* name, int type, const char* patch_name) : drag_type(type) {
@@ -989,15 +1094,23 @@ IDataSource* Vga_file::open_shape_source(const File_locator& loc, Shape_sources&
 	bool                         patch = false;
 	try {
 		if (loc.index < 0) {
+			// An existing empty file is a shape file of one shape without
+			// frames, so it is taken although it has nothing to read.
 			src   = read_whole_source(loc.name);
 			patch = loc.name.size() > 6 && loc.name.compare(0, 7, "<PATCH>") == 0;
 		} else {
 			src = make_nested_source(loc, loc.index);
+			if (src && src->good()) {
+				src = share_source(std::move(src));
+			}
+			if (src && !src->good()) {
+				src = nullptr;
+			}
 		}
 	} catch (const file_exception&) {
 		return nullptr; // There, but unreadable: the other sources still count.
 	}
-	if (!src || !src->good()) {
+	if (!src) {
 		return nullptr;
 	}
 	srcs.emplace_back(std::move(src), patch);

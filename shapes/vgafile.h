@@ -108,20 +108,40 @@ public:
 	int  get_width() const { return xleft + xright + 1; }
 	int  get_height() const { return yabove + ybelow + 1; }
 	bool is_rle() const { return rle; }
-	// The scan lines (or the tile); owned by the frame, null when none.
-	const std::uint8_t* get_data() const { return data.get(); }
+	// The scan lines (or the tile), null when none. A frame read from a
+	// shape file refers to the file's bytes (kept alive by the frame); a
+	// frame made or changed here owns its own.
+	const std::uint8_t* get_data() const { return data; }
 	int                 get_data_length() const { return data_length; }
 	// Whether the frame shows nothing at all.
 	bool is_empty() const;
 
 private:
+	using Shared_bytes = std::shared_ptr<const std::uint8_t[]>;
+
 	void set_empty();
+	// Reads frame framenum out of a shape entry held in memory; position is
+	// the entry's place in its source (for the messages). With keep, the
+	// frame refers to the entry's bytes and keeps them alive; without,
+	// it copies them.
+	int read_entry(const std::uint8_t* entry, std::uint32_t position, std::uint32_t length,
+	               int framenum, const Shared_bytes* keep);
+	// Validates and takes one RLE frame entry held in memory.
+	void take_rle(const std::uint8_t* entry, std::size_t position, std::size_t length,
+	              const Shared_bytes* keep);
+	void take_bytes(const std::uint8_t* bytes, std::size_t len, const Shared_bytes* keep);
+	void own_bytes(std::unique_ptr<std::uint8_t[]> bytes, int len);
+	// The data made the frame's own first, so that an edit never writes
+	// into a file's bytes.
+	std::uint8_t* writable_data();
 	// True when a frame larger than 7x7 lies wholly outside buf's clip
 	// rectangle, so that its scan lines need not be walked.
 	bool rejected(const Image_buffer8* buf, int x, int y) const;
 	void set_extents(int w, int h, int xoff, int yoff);
 
-	std::unique_ptr<std::uint8_t[]> data;
+	const std::uint8_t*             data = nullptr; // In owned, in shared, or the empty frame.
+	std::unique_ptr<std::uint8_t[]> owned;
+	Shared_bytes                    shared;
 	int                             data_length = 0;
 	std::int16_t                    xleft       = 0;
 	std::int16_t                    xright      = 0;
