@@ -469,3 +469,79 @@ TEST(Shape_frame_painting, painters_clip_and_reject_outside_frames) {
 	EXPECT_EQ(buf.get_pixel8(3, 3), 4);
 	EXPECT_EQ(buf.get_pixel8(6, 6), 0);
 }
+
+namespace {
+	// Random pictures with runs, raw stretches and holes of every length
+	// the painters treat differently (up to past 128 pixels).
+	std::vector<std::uint8_t> random_picture(std::mt19937& rng, int w, int h) {
+		std::vector<std::uint8_t> pix(static_cast<std::size_t>(w) * h);
+		for (std::size_t i = 0; i < pix.size();) {
+			const int kind = static_cast<int>(rng() % 3);
+			const int len  = 1 + static_cast<int>(rng() % (rng() % 8 == 0 ? 160 : 20));
+			const int c    = static_cast<int>(rng() % 255);
+			for (int k = 0; k < len && i < pix.size(); k++, i++) {
+				pix[i] = static_cast<std::uint8_t>(kind == 0   ? 255
+				                                   : kind == 1 ? c
+				                                               : static_cast<int>(rng() % 255));
+			}
+		}
+		return pix;
+	}
+} // namespace
+
+// The painters against the plain rule, pixel by pixel: every visible
+// non-transparent pixel of the picture lands where it belongs (through
+// the table for the remapped and translucent painters), nothing else
+// changes, whatever the clip rectangle and position, and also where a
+// line ends at the last bytes of the buffer.
+TEST(Shape_frame_painting, painters_match_the_pixels_they_encode) {
+	std::mt19937         rng(9);
+	std::vector<uint8_t> tables(3 * 256), trans(256);
+	for (std::size_t i = 0; i < tables.size(); i++) {
+		tables[i] = static_cast<std::uint8_t>((i * 7 + 3) % 256);
+	}
+	for (int i = 0; i < 256; i++) {
+		trans[i] = static_cast<std::uint8_t>(255 - i);
+	}
+	for (int round = 0; round < 300; round++) {
+		const int   w = 1 + static_cast<int>(rng() % 190), h = 1 + static_cast<int>(rng() % 12);
+		const auto  pix = random_picture(rng, w, h);
+		Shape_frame frame(pix.data(), w, h, w / 3, h / 2, true);
+		const int   bw = 1 + static_cast<int>(rng() % 200), bh = 1 + static_cast<int>(rng() % 16);
+		const int   x  = static_cast<int>(rng() % (bw + 2 * w)) - w + w / 3;
+		const int   y  = static_cast<int>(rng() % (bh + 2 * h)) - h + h / 2;
+		const int   cx = static_cast<int>(rng() % 4), cy = static_cast<int>(rng() % 3);
+		const int   cw = round % 3 ? bw : bw - 2 * cx, ch = round % 3 ? bh : bh - 2 * cy;
+		for (int kind = 0; kind < 3; kind++) {
+			Image_buffer8 buf(bw, bh), want(bw, bh);
+			for (int i = 0; i < bw * bh; i++) {
+				buf.get_bits()[i] = want.get_bits()[i] = static_cast<std::uint8_t>(i * 13 % 251);
+			}
+			buf.set_clip(cx, cy, cw, ch);
+			if (kind == 0) {
+				frame.paint(&buf, x, y);
+			} else if (kind == 1) {
+				frame.paint_rle_remapped(&buf, x, y, trans.data());
+			} else {
+				frame.paint_rle_translucent(&buf, x, y, tables.data(), 3);
+			}
+			for (int j = 0; j < h; j++) {
+				for (int i = 0; i < w; i++) {
+					const int c = pix[j * w + i], px = x - w / 3 + i, py = y - h / 2 + j;
+					if (c == 255 || px < buf.get_clip_x() ||
+					    px >= buf.get_clip_x() + buf.get_clip_w() || py < buf.get_clip_y() ||
+					    py >= buf.get_clip_y() + buf.get_clip_h()) {
+						continue;
+					}
+					std::uint8_t& p = want.get_bits()[py * bw + px];
+					p               = kind == 1               ? trans[c]
+					                  : kind == 2 && c >= 252 ? tables[(c - 252) * 256 + p]
+					                                          : static_cast<std::uint8_t>(c);
+				}
+			}
+			ASSERT_EQ(std::vector<std::uint8_t>(buf.get_bits(), buf.get_bits() + bw * bh),
+			          std::vector<std::uint8_t>(want.get_bits(), want.get_bits() + bw * bh))
+			        << "round " << round << " painter " << kind;
+		}
+	}
+}

@@ -418,3 +418,58 @@ TEST_F(Shape_files, imported_shapes_come_from_their_own_file) {
 	file.reset_imports();
 	EXPECT_NE(file.get_shape(1, 0), nullptr);
 }
+
+TEST_F(Shape_files, an_existing_empty_file_is_one_shape_without_frames) {
+	write_whole_file(stat("empty.shp"), "");
+	Cerr_capture cerr;
+	Vga_file     file(stat("empty.shp").c_str(), SF_FACES_VGA);
+	EXPECT_FALSE(file.is_flex());
+	EXPECT_EQ(file.get_num_shapes(), 1);
+	EXPECT_EQ(file.get_num_frames(0), 0);
+	EXPECT_EQ(file.get_shape(0, 0), nullptr);
+	EXPECT_TRUE(file.load(stat("empty.shp").c_str()));
+	EXPECT_NE(cerr.text.str().find("Shape::store_frame:  framenum >= frames.size() (0 >= 0)"),
+	          std::string::npos);
+	// As the older copy under a patch, and as a stand-alone shape.
+	Shape_file shape(stat("empty.shp").c_str());
+	EXPECT_EQ(shape.get_num_frames(), 0);
+	EXPECT_THROW(Vga_file(stat("missing.shp").c_str()), file_open_exception);
+}
+
+// Frames read from a file refer to the file's bytes: none of the ways a
+// file is used again may change them or leave a frame pointing at freed
+// bytes (the sanitizer build catches the latter).
+TEST_F(Shape_files, frames_sharing_file_bytes_are_never_written_through) {
+	const std::string path = stat("shapes.vga");
+	write_whole_file(path, flex_of({rle_shape_entry(3, 10), rle_shape_entry(2, 40)}));
+	Vga_file file(path.c_str());
+	Shape*   shp = file.get_shape_all_frames(0);
+	ASSERT_NE(shp, nullptr);
+	const std::string before = shape_bytes(*shp);
+
+	// Editing a frame gives it bytes of its own: reading the same frame
+	// again from the file gives the stored one.
+	Shape kept = std::move(*shp);
+	kept.get_frame(1)->set_offset(1, 1);
+	const std::string edited = shape_bytes(kept);
+	EXPECT_NE(edited, before);
+	file.new_shape(0); // Emptied: its frames are read again.
+	EXPECT_EQ(shape_bytes(*file.get_shape_all_frames(0)), before);
+
+	// Reloading, then writing the file over from the kept frames, and
+	// reverting: the kept frames stay whole throughout.
+	Shape other = std::move(*file.get_shape_all_frames(1));
+	file.load(path.c_str());
+	Shape* shapes[] = {&kept, &other};
+	kept.set_modified(true);
+	other.set_modified(true);
+	write_shape_file(path.c_str(), shapes, 2, false);
+	file.load(path.c_str());
+	EXPECT_EQ(shape_bytes(*file.get_shape_all_frames(0)), edited);
+	EXPECT_EQ(shape_bytes(*file.get_shape_all_frames(1)), shape_bytes(other));
+	EXPECT_EQ(shape_bytes(kept), edited);
+	Image_buffer8 buf(8, 8);
+	buf.fill8(0);
+	other.get_frame(1)->paint(&buf, 4, 4);
+	EXPECT_EQ(buf.get_pixel8(4, 4), 41);
+}
