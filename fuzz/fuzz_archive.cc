@@ -1,11 +1,13 @@
 // Opens arbitrary bytes as every archive kind, as a plain file found by the
 // archive cache and as an archive nested in a Flex, and reads its objects.
+// The files live in memory, served through the input stream factory, so
+// that no input costs a file written and read back.
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "files/Flex.h"
 #include "files/IFF.h"
@@ -16,10 +18,23 @@
 #include "files/utils.h"
 
 namespace {
-	std::string folder;
+	// The folder the files seem to be in; nothing is ever created there.
+	const std::string folder = "/zorel-fuzz-archive-in-memory";
 
-	void remove_folder() {
-		remove_directory(folder.c_str(), true);
+	// Path -> contents of the files of the current input.
+	std::map<std::string, std::string>& memory_files() {
+		static std::map<std::string, std::string> files;
+		return files;
+	}
+
+	std::unique_ptr<std::istream> open_in_memory_file(const char*             path,
+	                                                  std::ios_base::openmode mode) {
+		const auto& files = memory_files();
+		const auto  it    = files.find(path);
+		if (it == files.end()) {
+			return nullptr;
+		}
+		return std::make_unique<std::istringstream>(it->second, mode);
 	}
 
 	// Reads objects until a byte budget is spent, so that a table of many
@@ -47,18 +62,12 @@ namespace {
 	}
 
 	void write_file(const std::string& path, const std::string& bytes) {
-		std::ofstream out(path, std::ios::binary | std::ios::trunc);
-		out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+		memory_files()[path] = bytes;
 	}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-	char pattern[] = "/tmp/fuzz_archive_XXXXXX";
-	if (!mkdtemp(pattern)) {
-		std::abort();
-	}
-	folder = pattern;
-	std::atexit(remove_folder);
+	set_input_stream_factory(open_in_memory_file);
 	add_system_path("<FUZZ>", folder);
 	return 0;
 }
