@@ -126,14 +126,15 @@ namespace {
 				p += n;
 				continue;
 			}
+			// A block longer than what is left drives n below 0, which
+			// refuses the line after the loop.
 			while (n > 0 && end - p >= largest_block) {
 				const int b = *p++;
-				const int m = b >> 1;
-				if (m > n) {
-					return false;
-				}
-				p += (b & 1) ? 1 : m;
-				n -= m;
+				p += (b & 1) ? 1 : b >> 1;
+				n -= b >> 1;
+			}
+			if (n < 0) {
+				return false;
 			}
 			while (n > 0) {
 				if (p >= end) {
