@@ -26,13 +26,14 @@ public:
 	Shape* new_shape(int shapenum) override { return Vga_file::new_shape(shapenum); }
 
 	// The entry of the shape, or default_info when it has none (never
-	// creates an entry).
+	// creates an entry). This is the editor's lookup of a shape's
+	// information.
 	Shape_info& info_for_shape(int shapenum) {
 		const auto found = info.find(shapenum);
 		return found != info.end() ? found->second : default_info;
 	}
 	// The entry of the shape, created on first use.
-	Shape_info&                get_info(int shapenum) { return info[shapenum]; }
+	Shape_info&                create_info(int shapenum) { return info[shapenum]; }
 	std::map<int, Shape_info>& get_info_map() { return info; }
 	bool                       is_info_read() const { return info_read; }
 

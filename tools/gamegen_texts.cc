@@ -203,7 +203,7 @@ void write_shape_info_txt(const Game_generator& gen) {
 		    !info.hpinf.empty() || !info.lightinf.empty() || !info.warminf.empty() ||
 		    !info.cntrules.empty() || !info.nameinf.empty() || !info.frflagsinf.empty() ||
 		    !info.frucinf.empty()) {
-			shapes.get_info(shape) = std::move(info);
+			shapes.create_info(shape) = std::move(info);
 		}
 	}
 	const Patch_at_static patch(gen);

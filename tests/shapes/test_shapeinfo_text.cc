@@ -197,7 +197,7 @@ TEST_F(Shape_info_text, file_failures) {
 
 	// A failed commit names the file; the old copy stays.
 	write_whole_file(patch_file("shape_info.txt"), "old bytes\n");
-	file.get_info(1).edited_items |= Shape_info::monster_food_flag;
+	file.create_info(1).edited_items |= Shape_info::monster_food_flag;
 	make_commits_fail();
 	try {
 		file.save_shape_info_text(DEVEL_GAME);
