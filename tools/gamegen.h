@@ -46,5 +46,8 @@ void write_sprites_vga(const Game_generator& gen);
 void write_paperdol_vga(const Game_generator& gen);
 // gamegen_palettes.cc
 void write_palettes_flx(const Game_generator& gen);
+// gamegen_texts.cc
+void write_text_flx(const Game_generator& gen);
+void write_shape_info_txt(const Game_generator& gen);
 
 #endif

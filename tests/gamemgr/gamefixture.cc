@@ -38,21 +38,6 @@ namespace {
 
 } // namespace
 
-std::string make_flex(const std::vector<std::string>& entries) {
-	std::string s(128 + 8 * entries.size(), '\0');
-	put_u32(s, 80, 0xFFFF1A00);
-	put_u32(s, 84, static_cast<std::uint32_t>(entries.size()));
-	put_u32(s, 88, 0xCC);
-	for (std::size_t i = 0; i < entries.size(); ++i) {
-		if (!entries[i].empty()) {
-			put_u32(s, 128 + 8 * i, static_cast<std::uint32_t>(s.size()));
-			put_u32(s, 132 + 8 * i, static_cast<std::uint32_t>(entries[i].size()));
-			s += entries[i];
-		}
-	}
-	return s;
-}
-
 std::string identity_entry(const std::string& text) {
 	return std::string("identity\0\x01\x02\x03\x04", 13) + text;
 }

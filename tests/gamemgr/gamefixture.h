@@ -16,8 +16,6 @@
 #include "conf/Configuration.h"
 #include "tests/support/testsupport.h"
 
-// A Flex archive of the given entries.
-std::string make_flex(const std::vector<std::string>& entries);
 // An identity entry: "identity", a NUL, four unexamined bytes, the text.
 std::string identity_entry(const std::string& text);
 // A zip archive of (name, content) members, deflated.

@@ -1,5 +1,6 @@
 #include "tests/support/testsupport.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -41,4 +42,24 @@ std::string read_whole_file(const std::string& path) {
 bool path_exists(const std::string& path) {
 	struct stat st;
 	return lstat(path.c_str(), &st) == 0;
+}
+
+std::string make_flex(const std::vector<std::string>& entries) {
+	const auto put_u32 = [](std::string& s, std::size_t at, std::uint32_t v) {
+		for (int i = 0; i < 4; ++i) {
+			s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+		}
+	};
+	std::string s(128 + 8 * entries.size(), '\0');
+	put_u32(s, 80, 0xFFFF1A00);
+	put_u32(s, 84, static_cast<std::uint32_t>(entries.size()));
+	put_u32(s, 88, 0xCC);
+	for (std::size_t i = 0; i < entries.size(); ++i) {
+		if (!entries[i].empty()) {
+			put_u32(s, 128 + 8 * i, static_cast<std::uint32_t>(s.size()));
+			put_u32(s, 132 + 8 * i, static_cast<std::uint32_t>(entries[i].size()));
+			s += entries[i];
+		}
+	}
+	return s;
 }

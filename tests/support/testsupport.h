@@ -1,11 +1,12 @@
 // Helpers shared by the tests: a temporary folder that is removed with its
-// contents, and whole-file reads and writes.
+// contents, whole-file reads and writes, and small archives.
 #ifndef ZOREL_TESTS_SUPPORT_H
 #define ZOREL_TESTS_SUPPORT_H
 
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 class Temp_dir {
 public:
@@ -28,6 +29,9 @@ void write_whole_file(const std::string& path, const std::string& bytes);
 // The whole file, or "" when it cannot be read.
 std::string read_whole_file(const std::string& path);
 bool        path_exists(const std::string& path);
+
+// A Flex archive of the given entries (an empty entry has no data).
+std::string make_flex(const std::vector<std::string>& entries);
 
 // Collects what std::cerr receives while it lives.
 struct Cerr_capture {
