@@ -1,0 +1,223 @@
+#include "mapedit/presetfile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <limits>
+
+#include "files/databuf.h"
+
+namespace {
+	// A stored decimal value as a 32-bit number; fallback when the text is
+	// none (values are written by the editor, but the map is open).
+	std::int32_t number_or(const Preset_data& data, const char* key, std::int32_t fallback) {
+		const auto it = data.find(key);
+		if (it == data.end() || it->second.empty()) {
+			return fallback;
+		}
+		char* end         = nullptr;
+		errno             = 0;
+		const long long v = std::strtoll(it->second.c_str(), &end, 10);
+		if (*end || errno || v < std::numeric_limits<std::int32_t>::min() ||
+		    v > std::numeric_limits<std::int32_t>::max()) {
+			return fallback;
+		}
+		return static_cast<std::int32_t>(v);
+	}
+
+	// Names longer than the 16-bit length field are stored cut.
+	constexpr std::size_t max_name = 0xffff;
+
+	std::size_t bytes_left(IDataSource& in) {
+		const std::size_t size = in.get_size();
+		const std::size_t pos  = in.get_pos();
+		return size > pos ? size - pos : 0;
+	}
+} // namespace
+
+// --- Presets -----------------------------------------------------------
+
+template <class Format> void Basic_preset<Format>::set_name(std::string new_name) {
+	name     = std::move(new_name);
+	modified = true;
+	owner->set_modified(true);
+}
+
+template <class Format> std::string Basic_preset<Format>::get(const std::string& key) const {
+	const auto it = data.find(key);
+	return it == data.end() ? std::string() : it->second;
+}
+
+template <class Format>
+void Basic_preset<Format>::set(const std::string& key, const std::string& value) {
+	data[key] = value;
+	modified  = true;
+	owner->set_modified(true);
+}
+
+template <class Format> void Basic_preset<Format>::clear() {
+	data.clear();
+	modified = true;
+	owner->set_modified(true);
+}
+
+template <class Format> void Basic_preset<Format>::copy_data(const Basic_preset& from) {
+	for (const auto& kv : from.data) {
+		set(kv.first, kv.second);
+	}
+}
+
+// --- Presets files -----------------------------------------------------
+
+template <class Format>
+typename Basic_preset_file<Format>::Preset*
+Basic_preset_file<Format>::create(const std::string& name) {
+	presets.push_back(std::make_unique<Preset>(this, name));
+	modified = true;
+	return presets.back().get();
+}
+
+template <class Format>
+typename Basic_preset_file<Format>::Preset*
+Basic_preset_file<Format>::find(const std::string& name) const {
+	const int i = index_of(name);
+	return i < 0 ? nullptr : presets[i].get();
+}
+
+template <class Format> int Basic_preset_file<Format>::index_of(const std::string& name) const {
+	for (std::size_t i = 0; i < presets.size(); i++) {
+		if (presets[i]->name == name) {
+			return static_cast<int>(i);
+		}
+	}
+	return -1;
+}
+
+template <class Format> void Basic_preset_file<Format>::remove(Preset* preset) {
+	const auto it = std::find_if(presets.begin(), presets.end(),
+	                             [preset](const auto& p) { return p.get() == preset; });
+	if (it != presets.end()) {
+		presets.erase(it);
+		modified = true;
+	}
+}
+
+template <class Format> void Basic_preset_file<Format>::write(ODataSource& out) const {
+	const char* text = Format::header();
+	out.write(text, std::strlen(text) + 1);
+	out.write_u16_le(version);
+	out.write_u32_le(static_cast<std::uint32_t>(presets.size()));
+	for (const auto& p : presets) {
+		const std::size_t n = std::min(p->name.size(), max_name);
+		out.write_u16_le(static_cast<std::uint32_t>(n));
+		out.write(p->name.data(), n);
+		Format::write_fields(out, p->data);
+	}
+}
+
+template <class Format> bool Basic_preset_file<Format>::write() {
+	try {
+		OFileDataSource out(path);
+		write(out);
+		out.close();
+	} catch (const std::exception&) {
+		return false;
+	}
+	for (auto& p : presets) {
+		p->modified = false;
+	}
+	modified = false;
+	return true;
+}
+
+template <class Format> bool Basic_preset_file<Format>::read(IDataSource& in) {
+	presets.clear();
+	modified = false;
+	// The header runs to its zero byte, which must follow the text at once.
+	const std::string text = Format::header();
+	std::string       head;
+	while (head.size() < max_header && in.good() && !in.at_end()) {
+		const char c = static_cast<char>(in.read_u8());
+		head.push_back(c);
+		if (c == 0) {
+			break;
+		}
+	}
+	if (head != text + std::string(1, '\0') || bytes_left(in) < 6 || in.read_u16_le() != version) {
+		return false;
+	}
+	const auto count = static_cast<std::int32_t>(in.read_u32_le());
+	// Only records held whole are read, so a damaged count costs nothing.
+	for (std::int32_t i = 0; i < count && bytes_left(in) >= 2; i++) {
+		const std::size_t n = in.read_u16_le();
+		if (bytes_left(in) < n + Format::fields_size) {
+			break;
+		}
+		std::string name;
+		in.read_string(name, n);
+		auto preset = std::make_unique<Preset>(this, std::move(name));
+		Format::read_fields(in, preset->data);
+		presets.push_back(std::move(preset));
+	}
+	return true;
+}
+
+template <class Format> bool Basic_preset_file<Format>::read(const std::string& new_path) {
+	path = new_path;
+	presets.clear();
+	modified = false;
+	try {
+		IFileDataSource in(path);
+		if (!in.good()) {
+			return false;
+		}
+		if (read(in)) {
+			return true;
+		}
+	} catch (const std::exception&) {
+	}
+	presets.clear();
+	return false;
+}
+
+template <class Format>
+void Basic_preset_file<Format>::import_from(const Basic_preset_file& other) {
+	for (const auto& p : other.presets) {
+		const std::string target_name = p->name + " imported";
+		Preset*           target      = find(target_name);
+		if (!target) {
+			target = create(target_name);
+		}
+		target->clear();
+		target->copy_data(*p);
+	}
+}
+
+template <class Format>
+std::unique_ptr<Basic_preset_file<Format>>
+Basic_preset_file<Format>::read_new(const std::string& path) {
+	auto file = std::make_unique<Basic_preset_file>(path);
+	if (!file->read(path)) {
+		return nullptr;
+	}
+	return file;
+}
+
+// --- Shape presets -----------------------------------------------------
+
+void Shape_preset_format::write_fields(ODataSource& out, const Preset_data& data) {
+	out.write_u32_le(static_cast<std::uint32_t>(number_or(data, "shape_number", -1)));
+}
+
+void Shape_preset_format::read_fields(IDataSource& in, Preset_data& data) {
+	const auto shape = static_cast<std::int32_t>(in.read_u32_le());
+	if (shape >= 0) {
+		data["shape_number"] = std::to_string(shape);
+	}
+}
+
+template class Basic_preset<Shape_preset_format>;
+template class Basic_preset_file<Shape_preset_format>;

@@ -1,0 +1,204 @@
+#include "mapedit/presetfile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ostream>
+#include <string>
+
+#include "files/databuf.h"
+#include "files/utils.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+	const std::string header =
+	        std::string("ZorelStudio shape presets") + '\0' + std::string("\x01\x00", 2);
+
+	std::string le32(std::uint32_t v) {
+		return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff),
+		        static_cast<char>((v >> 16) & 0xff), static_cast<char>(v >> 24)};
+	}
+	std::string record(const std::string& name, std::uint32_t shape) {
+		return std::string{static_cast<char>(name.size() & 0xff),
+		                   static_cast<char>(name.size() >> 8)} +
+		       name + le32(shape);
+	}
+
+	std::string bytes_of(const Shape_preset_file& file) {
+		OBufferDataSource out;
+		file.write(out);
+		return out.get_buffer();
+	}
+
+	class Failing_buf : public std::streambuf {
+	protected:
+		int_type overflow(int_type) override { return traits_type::eof(); }
+	};
+	class Failing_ostream : public std::ostream {
+	public:
+		Failing_ostream() : std::ostream(&buf) {}
+
+	private:
+		Failing_buf buf;
+	};
+} // namespace
+
+TEST(Presetfile, TreeFromShape500IsFortyTwoBytes) {
+	Temp_dir          dir;
+	Shape_preset_file file(dir.file("shapes.vga.pre"));
+	Shape_preset*     tree = file.create("Tree");
+	EXPECT_TRUE(file.is_modified());
+	EXPECT_FALSE(tree->is_modified());
+	tree->set("shape_number", "500");
+	EXPECT_TRUE(tree->is_modified());
+	ASSERT_TRUE(file.write());
+	EXPECT_FALSE(file.is_modified());
+	EXPECT_FALSE(tree->is_modified());
+
+	const std::string expected = header + le32(1) + std::string("\x04\x00Tree\xf4\x01\x00\x00", 10);
+	EXPECT_EQ(read_whole_file(file.get_path()), expected);
+	EXPECT_EQ(expected.size(), 42u);
+}
+
+TEST(Presetfile, WrittenFileReadsBack) {
+	Temp_dir          dir;
+	Shape_preset_file file(dir.file("p.pre"));
+	file.create("Tree")->set("shape_number", "500");
+	file.create("No number");
+	file.create("")->set("shape_number", "0");
+	file.create("B\xc3\xa4r")->set("shape_number", "2047");
+	ASSERT_TRUE(file.write());
+	// The preset without a number is stored as -1.
+	EXPECT_NE(read_whole_file(file.get_path()).find("No number\xff\xff\xff\xff"),
+	          std::string::npos);
+
+	auto back = Shape_preset_file::read_new(file.get_path());
+	ASSERT_TRUE(back);
+	EXPECT_FALSE(back->is_modified());
+	ASSERT_EQ(back->get_presets().size(), 4u);
+	for (std::size_t i = 0; i < 4; i++) {
+		const auto& a = *file.get_presets()[i];
+		const auto& b = *back->get_presets()[i];
+		EXPECT_EQ(a.get_name(), b.get_name());
+		EXPECT_EQ(a.get_data(), b.get_data());
+		EXPECT_FALSE(b.is_modified());
+		EXPECT_EQ(b.get_owner(), back.get());
+	}
+	EXPECT_FALSE(back->get_presets()[1]->has("shape_number"));
+	EXPECT_EQ(back->get_presets()[1]->get("shape_number"), "");
+	EXPECT_EQ(bytes_of(*back), bytes_of(file));
+}
+
+TEST(Presetfile, OtherFilesAreRefused) {
+	const struct {
+		const char* what;
+		std::string bytes;
+	} cases[] = {
+	        {"version 2", std::string("ZorelStudio shape presets") + '\0' +
+	                              std::string("\x02\x00", 2) + le32(0)},
+	        {"no zero at offset 25", std::string("ZorelStudio shape presetsX") + '\0' +
+	                                         std::string("\x01\x00", 2) + le32(0)},
+	        {"NPC presets",
+	         std::string("ZorelStudio NPC presets") + '\0' + std::string("\x01\x00", 2) + le32(0)},
+	        {"header without a zero byte", std::string(200, 'Z')},
+	        {"header only", std::string("ZorelStudio shape presets") + '\0'},
+	        {"empty", ""},
+	};
+	Temp_dir dir;
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.what);
+		write_whole_file(dir.file("x.pre"), c.bytes);
+		Shape_preset_file file("elsewhere");
+		file.create("old");
+		EXPECT_FALSE(file.read(dir.file("x.pre")));
+		EXPECT_TRUE(file.get_presets().empty());
+		EXPECT_EQ(file.get_path(), dir.file("x.pre"));
+		EXPECT_FALSE(Shape_preset_file::read_new(dir.file("x.pre")));
+	}
+	EXPECT_FALSE(Shape_preset_file::read_new(dir.file("missing.pre")));
+}
+
+TEST(Presetfile, ReadingStopsAtTheFirstRecordNotHeldWhole) {
+	// A count of 2147483647 in a 36-byte file reads nothing, at once.
+	const std::string huge_bytes = header + le32(0x7fffffff) + std::string("\x00\x00\x01\x02", 4);
+	ASSERT_EQ(huge_bytes.size(), 36u);
+	IBufferDataSource huge(huge_bytes.data(), huge_bytes.size());
+	Shape_preset_file file("p");
+	const auto        start = std::chrono::steady_clock::now();
+	EXPECT_TRUE(file.read(huge));
+	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+	EXPECT_TRUE(file.get_presets().empty());
+
+	// Two records claimed, the second cut at every length: the first stays.
+	const std::string full = header + le32(2) + record("One", 1) + record("Second", 2);
+	for (std::size_t cut = full.size() - 12; cut < full.size(); cut++) {
+		IBufferDataSource in(full.data(), cut);
+		ASSERT_TRUE(file.read(in));
+		ASSERT_EQ(file.get_presets().size(), 1u);
+		EXPECT_EQ(file.get_presets()[0]->get("shape_number"), "1");
+	}
+	// A count of 0 or less means none.
+	const std::string negative_bytes = header + le32(0xffffffff) + record("One", 1);
+	IBufferDataSource negative(negative_bytes.data(), negative_bytes.size());
+	EXPECT_TRUE(file.read(negative));
+	EXPECT_TRUE(file.get_presets().empty());
+}
+
+TEST(Presetfile, FailedWriteKeepsFileAndModified) {
+	Temp_dir          dir;
+	Shape_preset_file file(dir.file("shapes.vga.pre"));
+	file.create("Tree")->set("shape_number", "500");
+	ASSERT_TRUE(file.write());
+	const std::string before = read_whole_file(file.get_path());
+
+	file.find("Tree")->set_name("Oak");
+	set_output_stream_factory([](const char*, std::ios_base::openmode) {
+		return std::unique_ptr<std::ostream>(new Failing_ostream);
+	});
+	EXPECT_FALSE(file.write());
+	set_output_stream_factory(nullptr);
+	EXPECT_TRUE(file.is_modified());
+	EXPECT_TRUE(file.find("Oak")->is_modified());
+	EXPECT_EQ(read_whole_file(file.get_path()), before);
+
+	Shape_preset_file nowhere(dir.file("none/shapes.vga.pre"));
+	nowhere.create("x");
+	EXPECT_FALSE(nowhere.write());
+	EXPECT_TRUE(nowhere.is_modified());
+}
+
+TEST(Presetfile, LookupRemoveAndImport) {
+	Shape_preset_file file("p");
+	Shape_preset*     first = file.create("Tree");
+	file.create("Rock");
+	Shape_preset* second = file.create("Tree");
+	EXPECT_EQ(file.find("Tree"), first);
+	EXPECT_EQ(file.index_of("Rock"), 1);
+	EXPECT_EQ(file.index_of("tree"), -1); // Case matters.
+	EXPECT_EQ(file.find("none"), nullptr);
+
+	file.set_modified(false);
+	file.remove(first);
+	EXPECT_TRUE(file.is_modified());
+	EXPECT_EQ(file.find("Tree"), second);
+	file.set_modified(false);
+	Shape_preset_file other("o");
+	file.remove(other.create("Rock")); // Not this file's: nothing.
+	EXPECT_FALSE(file.is_modified());
+	EXPECT_EQ(file.get_presets().size(), 2u);
+
+	// Importing Tree twice leaves one "Tree imported", with the second's
+	// data, marked modified even without a number.
+	Shape_preset_file imported("i");
+	imported.create("Tree")->set("shape_number", "7");
+	file.import_from(imported);
+	imported.find("Tree")->clear();
+	file.set_modified(false);
+	file.import_from(imported);
+	EXPECT_TRUE(file.is_modified());
+	ASSERT_EQ(file.get_presets().size(), 3u);
+	const Shape_preset* target = file.find("Tree imported");
+	ASSERT_NE(target, nullptr);
+	EXPECT_FALSE(target->has("shape_number"));
+	EXPECT_TRUE(target->is_modified());
+}
