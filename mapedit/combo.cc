@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "shapes/shapeinf/shapeinf.h"
-#include "shapes/vgafile.h"
+#include "shapes/shapevga.h"
 
 namespace {
 	const char too_far_text[] = "Selected object is too far from others";
@@ -68,15 +68,13 @@ namespace {
 	};
 } // namespace
 
-Combo::Combo(Vga_file* shapes_file, Info_lookup info)
-    : shapes_file(shapes_file), info(std::move(info)) {}
-
 Combo::Base Combo::base_of(const Combo_member& m) const {
-	const Shape_info* si = info ? info(m.shape) : nullptr;
-	if (!si) {
+	if (!shapes_file) {
 		return Base{};
 	}
-	return Base{si->get_3d_xtiles(m.frame), si->get_3d_ytiles(m.frame), si->get_3d_height()};
+	// A shape without information has the default's counts, all 0.
+	const Shape_info& si = shapes_file->info_for_shape(m.shape);
+	return Base{si.get_3d_xtiles(m.frame), si.get_3d_ytiles(m.frame), si.get_3d_height()};
 }
 
 void Combo::widen_footprint(const Combo_member& m, bool first) {
@@ -201,8 +199,7 @@ void Combo::draw(Combo_painter& drawer, int selected, int xoff, int yoff) const 
 		        xoff + (m.tx - start_tx) * tile_pixels - lift_pixels * m.tz - frame->get_xleft();
 		const int y =
 		        yoff + (m.ty - start_ty) * tile_pixels - lift_pixels * m.tz - frame->get_yabove();
-		const Shape_info* si = info ? info(m.shape) : nullptr;
-		drawer.draw_shape(frame, x, y, si && si->is_translucent());
+		drawer.draw_shape(frame, x, y, shapes_file->info_for_shape(m.shape).is_translucent());
 		if (static_cast<int>(i) == selected) {
 			selected_drawn = true;
 			sel_x          = x;

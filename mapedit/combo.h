@@ -8,13 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Shape_frame;
-class Shape_info;
-class Vga_file;
+class Shapes_vga_file;
 
 // One object of a combo; (tx, ty) is its lower-right tile.
 struct Combo_member {
@@ -46,9 +45,6 @@ struct Combo_message {
 
 class Combo {
 public:
-	// The shape information of a shape; null for a shape without any.
-	using Info_lookup = std::function<const Shape_info*(int shape)>;
-
 	enum class Add_result {
 		added,
 		removed,   // A toggle took an identical member out.
@@ -57,8 +53,9 @@ public:
 	};
 
 	// An empty combo on the main shapes file (not owned), which gives the
-	// frames; info gives the tile counts and translucency.
-	Combo(Vga_file* shapes_file, Info_lookup info);
+	// frames and, through its shape information, the tile counts and
+	// translucency. Its information must be read already.
+	explicit Combo(Shapes_vga_file* shapes_file) : shapes_file(shapes_file) {}
 
 	// Adds the object, or with toggle removes an identical member. An
 	// object that would stretch the combo beyond max_span tiles either way
@@ -120,8 +117,7 @@ private:
 	void recompute();
 	bool too_far(const Combo_member& m) const;
 
-	Vga_file*                 shapes_file;
-	Info_lookup               info;
+	Shapes_vga_file*          shapes_file;
 	std::vector<Combo_member> members; // In drawing order.
 	int                       hot_index = -1;
 	std::int16_t              start_tx  = new_start;

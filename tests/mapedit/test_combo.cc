@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "shapes/shapeinf/shapeinf.h"
-#include "shapes/vgafile.h"
+#include "shapes/shapevga.h"
 #include "tests/shapes/shape_fixtures.h"
 #include "tests/support/testsupport.h"
 
@@ -16,20 +15,17 @@ namespace {
 	// 3 is 3 x 1 (so 1 x 3 reflected), 4 is translucent; others have none.
 	class Combo_test : public testing::Test {
 	protected:
-		Combo_test() {
-			infos[1].set_3d(1, 1, 1);
-			infos[2].set_3d(2, 2, 2);
-			infos[3].set_3d(3, 1, 1);
-			infos[4].set_3d(1, 1, 1);
-			infos[4].tfa[2] |= 128;
+		Combo_test() { set_infos(shapes); }
+		static void set_infos(Shapes_vga_file& file) {
+			file.create_info(1).set_3d(1, 1, 1);
+			file.create_info(2).set_3d(2, 2, 2);
+			file.create_info(3).set_3d(3, 1, 1);
+			file.create_info(4).set_3d(1, 1, 1);
+			file.create_info(4).tfa[2] |= 128;
 		}
-		Combo make(Vga_file* file = nullptr) {
-			return Combo(file, [this](int shape) -> const Shape_info* {
-				const auto it = infos.find(shape);
-				return it == infos.end() ? nullptr : &it->second;
-			});
-		}
-		std::map<int, Shape_info> infos;
+		Combo make() { return Combo(&shapes); }
+		// Information only, no shapes.
+		Shapes_vga_file shapes;
 	};
 
 	std::vector<std::uint8_t> bytes(const std::string& s) {
@@ -287,8 +283,9 @@ TEST_F(Combo_test, DrawPlacesMembersAndOutlinesTheSelection) {
 	                 fixtures::flex_of({"", fixtures::rle_shape_entry(1, 10),
 	                                    fixtures::rle_shape_entry(2, 20), "",
 	                                    fixtures::rle_shape_entry(1, 40)}));
-	Vga_file file(dir.file("shapes.vga").c_str());
-	Combo    c = make(&file);
+	Shapes_vga_file file(dir.file("shapes.vga").c_str());
+	set_infos(file);
+	Combo c(&file);
 	c.add(10, 10, 0, 1, 0, false);
 	c.add(12, 11, 2, 2, 1, false);
 	c.add(11, 10, 0, 4, 0, false);
