@@ -1,5 +1,6 @@
 #include "shapes/datafile.h"
 
+#include <iterator>
 #include <sstream>
 
 #include "files/U7obj.h"
@@ -34,7 +35,77 @@ void Base_reader::parse(std::vector<std::string>& lines, int version, bool patch
 	lines.clear();
 }
 
+void Base_reader::read_binary_file(const char* path, bool patch, Zorel_Game game) {
+	if (!file_exists(path)) {
+		return;
+	}
+	std::unique_ptr<std::istream> in;
+	try {
+		in = open_input_stream(path, false);
+	} catch (const file_open_exception&) {
+		return;
+	}
+	const std::string bytes{std::istreambuf_iterator<char>(*in), std::istreambuf_iterator<char>()};
+	read_binary_data(bytes, patch, game);
+}
+
+void Base_reader::read_binary_resource(Zorel_Game game, int objnum) {
+	if (game != BLACK_GATE && game != SERPENT_ISLE) {
+		return;
+	}
+	const char*      archive = game == BLACK_GATE ? "zorel_bg.flx" : "zorel_si.flx";
+	IZorelDataSource ds(File_locator(engine_archive_path(archive)), objnum);
+	if (!ds.good()) {
+		return;
+	}
+	read_binary_data(std::string(reinterpret_cast<const char*>(ds.get_data()), ds.get_size()),
+	                 false, game);
+}
+
+void Base_reader::read_binary_data(const std::string& bytes, bool patch, Zorel_Game game) {
+	std::istringstream in(bytes);
+	const int          version = has_version_byte ? in.get() : 0;
+	int                count   = in.get();
+	if (count == 255) {
+		const int low  = in.get();
+		const int high = in.get();
+		count          = low | (high << 8);
+	}
+	if (!in) {
+		return;
+	}
+	// The count is only what the file claims: stop where the data ends.
+	for (int i = 0; i < count && in.good() && in.peek() != std::char_traits<char>::eof(); i++) {
+		read_entry(in, i, version, patch, game, true);
+	}
+}
+
 // --- Base_writer ------------------------------------------------------------
+
+void write_count(ODataSource& out, int n) {
+	if (n < 255) {
+		out.write_u8(static_cast<std::uint32_t>(n));
+	} else {
+		out.write_u8(255);
+		out.write_u16_le(static_cast<std::uint32_t>(n));
+	}
+}
+
+void Base_writer::write_binary(Zorel_Game game) {
+	if (get_entry_count() == 0) {
+		return;
+	}
+	auto              out = open_output_stream(name.c_str(), false);
+	OStreamDataSource ds(out.get());
+	if (version_byte >= 0) {
+		ds.write_u8(static_cast<std::uint32_t>(version_byte));
+	}
+	write_count(ds, entry_count);
+	write_data(*out, game);
+	if (!out->good() || !commit_output_stream(*out)) {
+		throw file_write_exception(name, "shapes/shapewrite", __LINE__);
+	}
+}
 
 void Base_writer::write_section(std::ostream& out, Zorel_Game game) {
 	if (entry_count < 1) {
@@ -117,7 +188,7 @@ void load_text_data_file(const char* name, const Reader_list& readers,
 }
 
 void save_text_data_file(const char* name, const Writer_list& writers, int version,
-                         Zorel_Game game) {
+                         Zorel_Game game, const char* kind) {
 	long total = 0;
 	for (const auto& writer : writers) {
 		total += writer->get_entry_count();
@@ -127,7 +198,7 @@ void save_text_data_file(const char* name, const Writer_list& writers, int versi
 	}
 	const std::string path = std::string("<PATCH>/") + name + ".txt";
 	auto              out  = open_output_stream(path.c_str(), true);
-	*out << written_file_header() << '\n';
+	*out << written_file_header(kind) << '\n';
 	*out << "%%section version\n:" << std::to_string(version) << "\n%%endsection\n";
 	for (const auto& writer : writers) {
 		writer->write_section(*out, game);

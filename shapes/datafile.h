@@ -36,6 +36,12 @@ std::string engine_archive_path(const std::string& file);
 // its line end: "#\tZorel 1.13.1git" + kind + "\tWritten by ZorelStudio.".
 std::string written_file_header(const char* kind = " text message file.");
 
+class ODataSource;
+
+// The count prefix of the record files: one byte n when n < 255, else 255
+// and n as a little-endian u16.
+void write_count(ODataSource& out, int n);
+
 class Base_reader {
 public:
 	explicit Base_reader(bool version_byte = false) : has_version_byte(version_byte) {}
@@ -179,7 +185,8 @@ void load_text_data_file(const char* name, const Reader_list& readers,
 // bytes) when no writer has an entry. Throws file_open_exception, or
 // file_write_exception when the file cannot be completed (the old copy
 // then stays).
+// kind is the header's word for the file (written_file_header).
 void save_text_data_file(const char* name, const Writer_list& writers, int version,
-                         Zorel_Game game);
+                         Zorel_Game game, const char* kind = " text message file.");
 
 #endif

@@ -20,6 +20,7 @@
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "gamemgr/zorel_game.h"
 #include "shapes/shapeinf/baseinf.h"
 #include "shapes/shapeinf/textfields.h"
+#include "shapes/vgafile.h"
 
 namespace datafile_detail {
 	// Whether Part is a binary record (its read takes a data source).
@@ -65,6 +67,45 @@ namespace datafile_detail {
 		}
 	}
 
+	// A little-endian u16 of the stream; bytes past its end read as 0xFF.
+	inline int read_u16(std::istream& in) {
+		unsigned char b[2] = {0xff, 0xff};
+		in.read(reinterpret_cast<char*>(b), 2);
+		return b[0] | (b[1] << 8);
+	}
+	inline void write_u16(std::ostream& out, int v) {
+		out.put(static_cast<char>(v & 0xff));
+		out.put(static_cast<char>((v >> 8) & 0xff));
+	}
+
+	// The ready.dat spot tables: read, spot s gives ready type, alternative
+	// 1 and 2 (-1: left as it is); written, ready type t gives the byte.
+	struct Ready_spot {
+		int type, alt1, alt2;
+	};
+	inline const Ready_spot& ready_spot(bool black_gate, int spot) {
+		static const Ready_spot bg[24] = {
+		        {1, -1, -1},  {3, 8, 2},    {8, -1, -1},  {2, -1, -1},  {20, -1, -1}, {9, -1, -1},
+		        {4, 7, -1},   {7, -1, -1},  {11, -1, -1}, {0, -1, -1},  {5, -1, -1},  {6, -1, -1},
+		        {17, -1, -1}, {15, -1, -1}, {16, -1, -1}, {22, -1, -1}, {14, -1, -1}, {13, -1, -1},
+		        {3, 8, 2},    {12, -1, -1}, {18, 12, -1}, {19, -1, -1}, {10, -1, -1}, {21, -1, -1}};
+		static const Ready_spot other[24] = {
+		        {8, -1, -1},  {3, 8, 2},    {15, -1, -1}, {10, -1, -1}, {0, -1, -1},
+		        {16, -1, -1}, {17, -1, -1}, {7, -1, -1},  {4, 7, -1},   {14, -1, -1},
+		        {11, -1, -1}, {2, -1, -1},  {9, -1, -1},  {6, -1, -1},  {5, -1, -1},
+		        {1, -1, -1},  {13, -1, -1}, {12, -1, -1}, {22, -1, -1}, {255, -1, -1},
+		        {18, 12, -1}, {19, -1, -1}, {20, -1, -1}, {21, -1, -1}};
+		return (black_gate ? bg : other)[spot];
+	}
+	inline int ready_byte(bool black_gate, int type) {
+		static const std::uint8_t bg[23] = {72,  0,   24,  8,   48,  80, 88,  56,  16, 40,  176, 64,
+		                                    152, 136, 128, 104, 112, 96, 160, 168, 32, 184, 120};
+		static const std::uint8_t other[23] = {32, 120, 88,  8,   64,  112, 104, 56,
+		                                       0,  96,  24,  80,  136, 128, 72,  16,
+		                                       40, 48,  160, 168, 176, 184, 144};
+		return type > 22 ? 248 : (black_gate ? bg : other)[type];
+	}
+
 	// ":" key "/", or ":" alone for a negative key.
 	inline void write_scalar_key(std::ostream& out, int key) {
 		if (key >= 0) {
@@ -92,6 +133,29 @@ struct ID_reader_functor {
 	}
 };
 
+// bodyshapes: the entry's index in files of version 1, else as the text
+// form of ID_reader_functor. No binary form.
+struct Body_ID_reader {
+	int operator()(std::istream& in, int index, int version, bool) const {
+		return version == 1 ? index : ID_reader_functor()(in, index, version, false);
+	}
+};
+
+// paperdoll characters: a "%" name is looked up as a usecode function
+// (a negative answer, which the editor always gives, skips the entry);
+// otherwise as the text form of ID_reader_functor. No binary form.
+struct Paperdoll_npc_ID_reader {
+	int operator()(std::istream& in, int index, int version, bool) const {
+		if (in.peek() == '%') {
+			std::string name;
+			read_string_field(in, name);
+			const int fn = find_usecode_function(name.c_str());
+			return fn < 0 ? -1 : fn;
+		}
+		return ID_reader_functor()(in, index, version, false);
+	}
+};
+
 // --- Patch functors ---------------------------------------------------------
 
 struct Null_functor {
@@ -114,6 +178,26 @@ struct Actor_flags_functor {
 		if (patch) {
 			entry.patch_items |= 8u;
 		}
+	}
+};
+
+// paperdoll characters of version 1 and 2: a trailing container gump
+// (-1 when missing) that also sets the gump font to -1, unless both
+// already hold it, and marks the container gump edited.
+struct Paperdoll_npc_functor {
+	template <class Info>
+	void operator()(std::istream& in, int version, bool, Zorel_Game, Info& entry) const {
+		if (version >= 3) {
+			return;
+		}
+		const int          gump = read_int_field(in, -1);
+		const std::int16_t g16  = static_cast<std::int16_t>(gump);
+		if (entry.gump_shape == g16 && entry.gump_font == g16) {
+			return;
+		}
+		entry.gump_shape = g16;
+		entry.gump_font  = -1;
+		entry.edited_items |= 2u;
 	}
 };
 
@@ -193,6 +277,51 @@ template <class T, class Info, T Info::*member1, T Info::*member2> struct Text_p
 		const int second = read_int_field(in, 255);
 		entry.*member1   = static_cast<T>(first & 0xff);
 		entry.*member2   = static_cast<T>(second & 0xff);
+	}
+};
+
+// container.dat: gump_shape, and gump_font from version 2 on (-1 before).
+struct Gump_reader_functor {
+	template <class Info>
+	void operator()(std::istream& in, int version, bool, Zorel_Game, Info& entry) const {
+		entry.gump_shape = static_cast<std::int16_t>(datafile_detail::read_u16(in));
+		entry.gump_font =
+		        static_cast<std::int16_t>(version >= 2 ? datafile_detail::read_u16(in) : -1);
+	}
+};
+
+// One byte into member, then skip bytes passed over.
+template <class T, class Info, T Info::*member, int skip> struct Binary_reader_functor {
+	void operator()(std::istream& in, int, bool, Zorel_Game, Info& entry) const {
+		const int b   = in.get();
+		entry.*member = static_cast<T>(b == std::char_traits<char>::eof() ? 0xff : b);
+		in.ignore(skip);
+	}
+};
+
+// ready.dat, after the raw byte was stored in ready_type: bit 0 is the
+// spell flag, bits 3-7 the old spot, translated by the game's table (a
+// byte of 192 or more: 255). A patch record sets the ready-type item bit.
+struct Ready_type_functor {
+	template <class Info>
+	void operator()(std::istream&, int, bool patch, Zorel_Game game, Info& entry) const {
+		const int byte = entry.ready_type;
+		entry.spell    = byte & 1;
+		if (byte >= 192) {
+			entry.ready_type = 255;
+		} else {
+			const auto& spot = datafile_detail::ready_spot(game == BLACK_GATE, byte >> 3);
+			entry.ready_type = static_cast<std::uint8_t>(spot.type);
+			if (spot.alt1 >= 0) {
+				entry.alt_ready1 = static_cast<std::uint8_t>(spot.alt1);
+			}
+			if (spot.alt2 >= 0) {
+				entry.alt_ready2 = static_cast<std::uint8_t>(spot.alt2);
+			}
+		}
+		if (patch) {
+			entry.patch_items |= 1u;
+		}
 	}
 };
 
@@ -282,6 +411,30 @@ struct Text_pair_writer_functor : Scalar_writer_test<bit, Info> {
 		datafile_detail::write_scalar_key(out, key);
 		write_int_field(out, static_cast<int>(static_cast<std::uint8_t>(entry.*member1)), false);
 		write_int_field(out, static_cast<int>(static_cast<std::uint8_t>(entry.*member2)), true);
+	}
+};
+
+// Binary: the shape as u16, then member1 and member2 as 16-bit values.
+template <std::uint32_t bit, class T, class Info, T Info::*member1, T Info::*member2>
+struct Binary_pair_writer_functor : Scalar_writer_test<bit, Info> {
+	void write(std::ostream& out, int key, Zorel_Game, Info& entry) const {
+		datafile_detail::write_u16(out, key);
+		datafile_detail::write_u16(out, entry.*member1);
+		datafile_detail::write_u16(out, entry.*member2);
+	}
+};
+
+// ready.dat: the shape as u16, the ready byte of the game's table OR the
+// spell flag, six zero bytes.
+template <class Info> struct Readytype_writer_functor : Scalar_writer_test<1u, Info> {
+	void write(std::ostream& out, int key, Zorel_Game game, Info& entry) const {
+		datafile_detail::write_u16(out, key);
+		out.put(static_cast<char>(
+		        datafile_detail::ready_byte(game == BLACK_GATE, entry.ready_type) |
+		        (entry.spell ? 1 : 0)));
+		for (int i = 0; i < 6; i++) {
+			out.put('\0');
+		}
 	}
 };
 
