@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -52,20 +53,23 @@ protected:
 		write_whole_file(dir.file("data/" + name), make_flex(entries));
 		U7file_manager::get_ptr()->reset();
 	}
-	// Output streams that take the bytes but fail when flushed, so that
-	// every commit fails.
+	// An output stream that takes the bytes but fails when flushed, so that
+	// its commit fails.
+	static std::unique_ptr<std::ostream> make_failing_stream() {
+		struct Failing_buf : std::streambuf {
+			int overflow(int c) override { return c; }
+			int sync() override { return -1; }
+		};
+		struct Failing_stream : std::ostream {
+			Failing_buf buf;
+			Failing_stream() : std::ostream(nullptr) { rdbuf(&buf); }
+		};
+		return std::make_unique<Failing_stream>();
+	}
+	// Every output stream fails its commit.
 	void make_commits_fail() {
-		set_output_stream_factory([](const char*, std::ios_base::openmode) {
-			struct Failing_buf : std::streambuf {
-				int overflow(int c) override { return c; }
-				int sync() override { return -1; }
-			};
-			struct Failing_stream : std::ostream {
-				Failing_buf buf;
-				Failing_stream() : std::ostream(nullptr) { rdbuf(&buf); }
-			};
-			return std::unique_ptr<std::ostream>(new Failing_stream);
-		});
+		set_output_stream_factory(
+		        [](const char*, std::ios_base::openmode) { return make_failing_stream(); });
 	}
 
 	Temp_dir dir;

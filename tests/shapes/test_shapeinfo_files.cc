@@ -2,6 +2,7 @@
 // of N shapes.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -314,4 +315,26 @@ TEST_F(Data_files, fix_old_shape_info_restores_static_weapons) {
 	EXPECT_EQ(at(12).weapon->ammo, 7);
 	EXPECT_FALSE(at(12).weapon->from_patch());
 	EXPECT_EQ(at(13).weapon->ammo, 5);
+}
+
+TEST_F(Data_files, failed_commit_stops_the_save) {
+	make_game(100);
+	open();
+	write_whole_file(patch_file("tfa.dat"), "old");
+	// tfa.dat cannot be completed; every other file is written as usual.
+	set_output_stream_factory([](const char* path, std::ios_base::openmode mode) {
+		if (std::string(path).find("tfa.dat") != std::string::npos) {
+			return make_failing_stream();
+		}
+		return std::unique_ptr<std::ostream>(new std::ofstream(path, mode));
+	});
+	try {
+		shapes->write_info(DEVEL_GAME);
+		FAIL() << "a failed commit was reported as saved";
+	} catch (const file_write_exception& e) {
+		EXPECT_STREQ(e.what(), "Error writing to file <PATCH>/tfa.dat");
+	}
+	EXPECT_EQ(patch("wgtvol.dat").size(), 200u);
+	EXPECT_EQ(patch("tfa.dat"), "old");
+	EXPECT_FALSE(path_exists(patch_file("wihh.dat")));
 }
