@@ -17,12 +17,12 @@ namespace {
 
 	// Every file of the game, in the order written.
 	const Game_file game_files[] = {
-	        {"shapes.vga", write_shapes_vga},         {"gumps.vga", write_gumps_vga},
-	        {"fonts.vga", write_fonts_vga},           {"faces.vga", write_faces_vga},
-	        {"sprites.vga", write_sprites_vga},       {"paperdol.vga", write_paperdol_vga},
-	        {"palettes.flx", write_palettes_flx},     {"initgame.dat", write_initgame_dat},
-	        {"mainshp.flx", write_mainshp_flx},       {"text.flx", write_text_flx},
-	        {"shape_info.txt", write_shape_info_txt},
+	        {"shapes.vga", write_shapes_vga},        {"gumps.vga", write_gumps_vga},
+	        {"fonts.vga", write_fonts_vga},          {"faces.vga", write_faces_vga},
+	        {"sprites.vga", write_sprites_vga},      {"paperdol.vga", write_paperdol_vga},
+	        {"palettes.flx", write_palettes_flx},    {"initgame.dat", write_initgame_dat},
+	        {"mainshp.flx", write_mainshp_flx},      {"text.flx", write_text_flx},
+	        {"shape information", write_shape_info},
 	};
 
 	int usage() {

@@ -48,6 +48,7 @@ void write_paperdol_vga(const Game_generator& gen);
 void write_palettes_flx(const Game_generator& gen);
 // gamegen_texts.cc
 void write_text_flx(const Game_generator& gen);
-void write_shape_info_txt(const Game_generator& gen);
+// gamegen_shapeinfo.cc: the .dat files and the text shape data files
+void write_shape_info(const Game_generator& gen);
 
 #endif
