@@ -13,3 +13,4 @@ if ! diff -r "$work/a" "$work/b" >/dev/null; then
   echo "zorel_gamegen: two runs differ"; exit 1
 fi
 "$build/bench/bench_shapes" --shapes 200 "$work/a/static"
+"$build/bench/bench_shapeinfo" --runs 3 "$work/a/static"
