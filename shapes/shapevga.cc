@@ -171,15 +171,19 @@ namespace {
 		}
 	}
 
-	void read_part_files(std::map<int, SI>& info, Zorel_Game game, bool patch_too) {
-		read_static_and_patch<Part_reader<Armor_info, &SI::armor, SI::armor_part>>(
-		        info, "armor.dat", game, patch_too);
+	// armor.dat (unless only the old files are read again), weapons.dat,
+	// ammo.dat and monsters.dat; the patch copies unless only static.
+	void read_part_files(std::map<int, SI>& info, Zorel_Game game, bool with_patch) {
+		if (with_patch) {
+			read_static_and_patch<Part_reader<Armor_info, &SI::armor, SI::armor_part>>(
+			        info, "armor.dat", game, true);
+		}
 		read_static_and_patch<Part_reader<Weapon_info, &SI::weapon, SI::weapon_part>>(
-		        info, "weapons.dat", game, patch_too);
+		        info, "weapons.dat", game, with_patch);
 		read_static_and_patch<Part_reader<Ammo_info, &SI::ammo, SI::ammo_part>>(info, "ammo.dat",
-		                                                                        game, patch_too);
+		                                                                        game, with_patch);
 		read_static_and_patch<Part_reader<Monster_info, &SI::monstinf, SI::monster_part>>(
-		        info, "monsters.dat", game, patch_too);
+		        info, "monsters.dat", game, with_patch);
 	}
 
 	struct Old_ability {

@@ -317,6 +317,28 @@ TEST_F(Data_files, fix_old_shape_info_restores_static_weapons) {
 	EXPECT_EQ(at(13).weapon->ammo, 5);
 }
 
+TEST_F(Data_files, fix_old_shape_info_leaves_armour_alone) {
+	make_game(100);
+	write_whole_file(static_file("armor.dat"),
+	                 bytes({1}) + u16(9) + bytes({4, 0, 0, 0, 0, 0, 0, 0}));
+	write_whole_file(patch_file("armor.dat"),
+	                 bytes({1}) + u16(9) + bytes({6, 0, 0, 0, 0, 0, 0, 0}));
+	open();
+	shapes->fix_old_shape_info(DEVEL_GAME);
+	EXPECT_EQ(at(9).get_armor(), 6);
+}
+
+TEST_F(Data_files, patch_deletion_without_static_part_stays_a_deletion) {
+	make_game(100);
+	const std::string deletion = u16(30) + std::string(18, '\0') + bytes({255});
+	write_whole_file(patch_file("weapons.dat"), bytes({1}) + deletion);
+	open();
+	ASSERT_TRUE(at(30).weapon);
+	EXPECT_TRUE(at(30).weapon->is_invalid());
+	shapes->write_info(DEVEL_GAME);
+	EXPECT_EQ(patch("weapons.dat"), bytes({1}) + deletion);
+}
+
 TEST_F(Data_files, failed_commit_stops_the_save) {
 	make_game(100);
 	open();
