@@ -52,13 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 	if (size == 0) {
 		return 0;
 	}
-	static const std::uint32_t counts[] = {100, 200, 1024, 2048};
+	static const std::uint32_t counts[] = {100, 151, 200, 1024};
 	static const Zorel_Game    games[]  = {DEVEL_GAME, BLACK_GATE, SERPENT_ISLE, DEVEL_GAME};
 	const char*                file     = dat_files[(data[0] & 15) % 12];
 	const Zorel_Game           game     = games[(data[0] >> 4) & 3];
 	Virtual_files              vfs;
 	vfs.files["/fuzz/static/shapes.vga"] = empty_flex(counts[data[0] >> 6]);
-	vfs.files["/fuzz/static/tfa.dat"]    = std::string(3584, '\0');
+	// The static tfa.dat games 1 and 2 require, one record long, so a run
+	// does not fill the map with a shape information per shape.
+	vfs.files["/fuzz/static/tfa.dat"] = std::string(3, '\0');
 	for (const char* text :
 	     {"shape_info.txt", "bodies.txt", "paperdol_info.txt", "gump_info.txt"}) {
 		vfs.files[std::string("/fuzz/static/") + text] = "";

@@ -69,7 +69,10 @@ void Base_reader::read_binary_data(const std::string& bytes, bool patch, Zorel_G
 	if (count == 255) {
 		const int low  = in.get();
 		const int high = in.get();
-		count          = low | (high << 8);
+		if (!in) {
+			return;
+		}
+		count = low | (high << 8);
 	}
 	if (!in) {
 		return;

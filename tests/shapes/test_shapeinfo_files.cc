@@ -198,6 +198,16 @@ TEST_F(Data_files, counts_beyond_the_data_invent_no_records) {
 	EXPECT_EQ(Monster_info::get_equip_cnt(), 1);
 }
 
+TEST_F(Data_files, a_long_count_cut_short_reads_nothing) {
+	make_game(100);
+	// 255 announces a 16-bit count; the file ends after its first byte.
+	write_whole_file(static_file("armor.dat"), bytes({255, 1}));
+	open();
+	for (const auto& kv : shapes->get_info_map()) {
+		EXPECT_FALSE(kv.second.armor) << kv.first;
+	}
+}
+
 TEST_F(Data_files, deleted_static_weapon_round_trip) {
 	make_game(100);
 	std::string weapon = u16(12) + std::string(19, '\0');
