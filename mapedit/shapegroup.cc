@@ -201,7 +201,8 @@ void Shape_group_file::read() {
 			// Not our archive, or unreadable: the data file still opens, and
 			// the file is only replaced when the user saves groups.
 			groups.clear();
-			report("Error reading '" + path + "': " + e.what());
+			report(std::string(e.what()) +
+			       ". Its groups are not shown; saving groups replaces it.");
 		}
 		return;
 	}

@@ -208,9 +208,8 @@ TEST_F(Groups, file_that_is_no_flex_is_reported_and_kept_until_groups_are_saved)
 	EXPECT_EQ(file->size(), 0);
 	EXPECT_FALSE(file->is_modified());
 	ASSERT_EQ(env.alerts.size(), 1u);
-	EXPECT_EQ(env.alerts[0].rfind("Error reading '<PATCH>/shapes.vga.grp': File ", 0), 0u)
-	        << env.alerts[0];
-	EXPECT_NE(env.alerts[0].find("is not of type FLEX"), std::string::npos);
+	EXPECT_EQ(env.alerts[0], "File <PATCH>/shapes.vga.grp is not of type FLEX. Its groups are "
+	                         "not shown; saving groups replaces it.");
 	EXPECT_EQ(written(), "not an archive at all");
 
 	file->insert(0, std::make_unique<Shape_group>("mine", file.get()));
