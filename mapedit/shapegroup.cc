@@ -23,9 +23,6 @@ namespace {
 	constexpr int last_list_position =
 	        first_class_position + static_cast<int>(std::size(builtin_class_table)) - 1;
 
-	// A count is a u16 in the file: a larger group would break its object.
-	constexpr std::size_t max_stored_members = 0xffff;
-
 } // namespace
 
 // --- Shape_group ------------------------------------------------------------
@@ -64,12 +61,11 @@ void Shape_group::swap(int i) {
 }
 
 void Shape_group::write(ODataSource& out) const {
-	const std::size_t count = std::min(members.size(), max_stored_members);
 	out.write(name.data(), name.size());
 	out.write_u8(0);
-	out.write_u16_le(static_cast<std::uint32_t>(count));
-	for (std::size_t i = 0; i < count; i++) {
-		out.write_u16_le(static_cast<std::uint32_t>(members[i]) & 0xffff);
+	out.write_u16_le(static_cast<std::uint32_t>(members.size()));
+	for (const int m : members) {
+		out.write_u16_le(static_cast<std::uint32_t>(m) & 0xffff);
 	}
 }
 
