@@ -1,0 +1,362 @@
+#include "tests/support/fake_engine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+	using Clock = std::chrono::steady_clock;
+
+	std::chrono::milliseconds ms(int n) {
+		return std::chrono::milliseconds(n);
+	}
+} // namespace
+
+Fake_engine::Fake_engine(std::string port_file) : port_path(std::move(port_file)) {
+	if (!listener.listen(port_path)) {
+		throw std::runtime_error("fake engine: cannot listen with port file " + port_path);
+	}
+	current_port = listener.port();
+	if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+		listener.stop();
+		throw std::runtime_error("fake engine: no pipe");
+	}
+	worker = std::thread([this] { run(); });
+}
+
+Fake_engine::~Fake_engine() {
+	{
+		std::lock_guard<std::mutex> lock(mutex);
+		stopping = true;
+	}
+	changed.notify_all();
+	wake();
+	worker.join();
+	::close(wake_pipe[0]);
+	::close(wake_pipe[1]);
+}
+
+Bytes Fake_engine::frame(int type, const Bytes& payload) {
+	return frame_with_length(static_cast<int>(payload.size()), type, payload);
+}
+
+Bytes Fake_engine::frame_with_length(int length_field, int type, const Bytes& payload) {
+	Bytes b(5 + payload.size());
+	b[0] = 0x81;
+	b[1] = 0xF3;
+	b[2] = static_cast<std::uint8_t>(length_field & 0xff);
+	b[3] = static_cast<std::uint8_t>((length_field >> 8) & 0xff);
+	b[4] = static_cast<std::uint8_t>(type);
+	std::copy(payload.begin(), payload.end(), b.begin() + 5);
+	return b;
+}
+
+void Fake_engine::reply_once(int request_type, Engine_reply reply) {
+	std::lock_guard<std::mutex> lock(mutex);
+	queued[request_type].push_back(std::move(reply));
+}
+
+void Fake_engine::reply_always(int request_type, Engine_reply reply) {
+	std::lock_guard<std::mutex> lock(mutex);
+	standing[request_type] = std::move(reply);
+}
+
+void Fake_engine::clear_replies() {
+	std::lock_guard<std::mutex> lock(mutex);
+	queued.clear();
+	standing.clear();
+}
+
+bool Fake_engine::send(const Bytes& bytes, std::size_t piece, int pause_ms) {
+	std::lock_guard<std::mutex> lock(write_mutex);
+	return write_bytes(bytes, piece, pause_ms);
+}
+
+void Fake_engine::close_client() {
+	on_engine_thread([this] { drop_client(); });
+}
+
+void Fake_engine::stop_listening() {
+	on_engine_thread([this] {
+		listener.stop();
+		std::lock_guard<std::mutex> lock(mutex);
+		current_port = 0;
+	});
+}
+
+bool Fake_engine::start_listening() {
+	bool ok = false;
+	on_engine_thread([this, &ok] {
+		ok = listener.listen(port_path);
+		std::lock_guard<std::mutex> lock(mutex);
+		current_port = listener.port();
+	});
+	return ok;
+}
+
+int Fake_engine::port() const {
+	std::lock_guard<std::mutex> lock(mutex);
+	return current_port;
+}
+
+bool Fake_engine::connected() const {
+	std::lock_guard<std::mutex> lock(mutex);
+	return has_client;
+}
+
+std::vector<Engine_frame> Fake_engine::frames() const {
+	std::lock_guard<std::mutex> lock(mutex);
+	return log;
+}
+
+std::size_t Fake_engine::frame_count() const {
+	std::lock_guard<std::mutex> lock(mutex);
+	return log.size();
+}
+
+std::optional<Engine_frame> Fake_engine::wait_for_type(int type, std::size_t from, int timeout_ms) {
+	std::unique_lock<std::mutex> lock(mutex);
+	std::optional<Engine_frame>  found;
+	changed.wait_for(lock, ms(timeout_ms), [&] {
+		for (std::size_t i = from; i < log.size(); i++) {
+			if (log[i].type == type) {
+				found = log[i];
+				return true;
+			}
+		}
+		return false;
+	});
+	return found;
+}
+
+bool Fake_engine::wait_for_frames(std::size_t count, int timeout_ms) {
+	std::unique_lock<std::mutex> lock(mutex);
+	return changed.wait_for(lock, ms(timeout_ms), [&] { return log.size() >= count; });
+}
+
+std::vector<Clock::time_point> Fake_engine::connection_times() const {
+	std::lock_guard<std::mutex> lock(mutex);
+	return accepted;
+}
+
+bool Fake_engine::wait_for_connections(std::size_t count, int timeout_ms) {
+	std::unique_lock<std::mutex> lock(mutex);
+	return changed.wait_for(lock, ms(timeout_ms), [&] { return accepted.size() >= count; });
+}
+
+bool Fake_engine::wait_for_disconnect(int timeout_ms) {
+	std::unique_lock<std::mutex> lock(mutex);
+	return changed.wait_for(lock, ms(timeout_ms), [&] { return !has_client; });
+}
+
+void Fake_engine::on_engine_thread(std::function<void()> task) {
+	if (std::this_thread::get_id() == worker.get_id()) {
+		task();
+		return;
+	}
+	std::unique_lock<std::mutex> lock(mutex);
+	tasks.push_back(std::move(task));
+	const std::size_t ticket = ++tasks_pushed;
+	lock.unlock();
+	wake();
+	lock.lock();
+	changed.wait(lock, [&] { return tasks_done >= ticket || stopping; });
+}
+
+void Fake_engine::wake() {
+	const char b = 1;
+	(void)!::write(wake_pipe[1], &b, 1);
+}
+
+bool Fake_engine::pause(int delay_ms) {
+	if (delay_ms <= 0) {
+		return true;
+	}
+	std::unique_lock<std::mutex> lock(mutex);
+	return !changed.wait_for(lock, ms(delay_ms), [&] { return stopping; });
+}
+
+void Fake_engine::run() {
+	for (;;) {
+		std::deque<std::function<void()>> todo;
+		{
+			std::lock_guard<std::mutex> lock(mutex);
+			if (stopping) {
+				break;
+			}
+			todo.swap(tasks);
+		}
+		for (auto& task : todo) {
+			{
+				std::lock_guard<std::mutex> lock(write_mutex);
+				task();
+			}
+			std::lock_guard<std::mutex> lock(mutex);
+			tasks_done++;
+			changed.notify_all();
+		}
+		pollfd fds[3] = {{wake_pipe[0], POLLIN, 0}};
+		int    n      = 1;
+		int    li = -1, ci = -1;
+		if (listener.listening()) {
+			li       = n;
+			fds[n++] = {listener.fd(), POLLIN, 0};
+		}
+		if (client_fd >= 0) {
+			ci       = n;
+			fds[n++] = {client_fd, POLLIN, 0};
+		}
+		if (::poll(fds, static_cast<nfds_t>(n), 100) <= 0) {
+			continue;
+		}
+		if (fds[0].revents) {
+			char drain[64];
+			while (::read(wake_pipe[0], drain, sizeof(drain)) > 0) {
+			}
+		}
+		if (li >= 0 && fds[li].revents) {
+			accept_one();
+		}
+		if (ci >= 0 && fds[ci].revents) {
+			read_client();
+		}
+	}
+	std::lock_guard<std::mutex> lock(write_mutex);
+	drop_client();
+	listener.stop();
+	std::lock_guard<std::mutex> state(mutex);
+	tasks_done += tasks.size();
+	tasks.clear();
+	changed.notify_all();
+}
+
+void Fake_engine::accept_one() {
+	const int fd = listener.accept_client(0);
+	if (fd < 0) {
+		return;
+	}
+	std::lock_guard<std::mutex> wlock(write_mutex);
+	drop_client(); // One editor at a time: a new connection replaces the old.
+	client_fd = fd;
+	std::lock_guard<std::mutex> lock(mutex);
+	accepted.push_back(Clock::now());
+	has_client = true;
+	changed.notify_all();
+}
+
+void Fake_engine::read_client() {
+	std::uint8_t  buf[4096];
+	const ssize_t r = ::recv(client_fd, buf, sizeof(buf), MSG_DONTWAIT);
+	if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+		return;
+	}
+	if (r <= 0) {
+		std::lock_guard<std::mutex> lock(write_mutex);
+		drop_client();
+		return;
+	}
+	input.insert(input.end(), buf, buf + r);
+	parse_input();
+}
+
+void Fake_engine::parse_input() {
+	const int connection = static_cast<int>(connection_times().size());
+	while (input.size() >= 2) {
+		Engine_frame f;
+		f.connection = connection;
+		f.when       = Clock::now();
+		if (input[0] != 0x81 || input[1] != 0xF3) {
+			// Not a frame: keep the bytes for the test and drop the editor,
+			// as the engine does.
+			f.payload = input;
+			{
+				std::lock_guard<std::mutex> lock(mutex);
+				log.push_back(std::move(f));
+				changed.notify_all();
+			}
+			std::lock_guard<std::mutex> lock(write_mutex);
+			drop_client();
+			return;
+		}
+		if (input.size() < 5) {
+			return;
+		}
+		const std::size_t length = input[2] | (input[3] << 8);
+		if (input.size() < 5 + length) {
+			return;
+		}
+		f.type = input[4];
+		f.payload.assign(input.begin() + 5, input.begin() + 5 + static_cast<long>(length));
+		input.erase(input.begin(), input.begin() + 5 + static_cast<long>(length));
+		const int type = f.type;
+		{
+			std::lock_guard<std::mutex> lock(mutex);
+			log.push_back(std::move(f));
+			changed.notify_all();
+		}
+		answer(type);
+	}
+}
+
+void Fake_engine::answer(int type) {
+	Engine_reply reply;
+	{
+		std::lock_guard<std::mutex> lock(mutex);
+		auto                        q = queued.find(type);
+		if (q != queued.end() && !q->second.empty()) {
+			reply = std::move(q->second.front());
+			q->second.pop_front();
+		} else if (auto s = standing.find(type); s != standing.end()) {
+			reply = s->second;
+		} else {
+			return;
+		}
+	}
+	std::lock_guard<std::mutex> lock(write_mutex);
+	if (!pause(reply.delay_ms)) {
+		return;
+	}
+	write_bytes(reply.bytes, reply.piece, reply.pause_ms);
+	if (reply.close_after) {
+		drop_client();
+	}
+}
+
+void Fake_engine::drop_client() {
+	if (client_fd >= 0) {
+		::close(client_fd);
+		client_fd = -1;
+	}
+	input.clear();
+	std::lock_guard<std::mutex> lock(mutex);
+	has_client = false;
+	changed.notify_all();
+}
+
+bool Fake_engine::write_bytes(const Bytes& bytes, std::size_t piece, int pause_ms) {
+	if (client_fd < 0) {
+		return false;
+	}
+	const std::size_t step = piece ? piece : bytes.size();
+	for (std::size_t at = 0; at < bytes.size();) {
+		if (at > 0 && !pause(pause_ms)) {
+			return false;
+		}
+		const std::size_t end = std::min(bytes.size(), at + step);
+		while (at < end) {
+			const ssize_t r = ::send(client_fd, bytes.data() + at, end - at, MSG_NOSIGNAL);
+			if (r < 0 && errno == EINTR) {
+				continue;
+			}
+			if (r <= 0) {
+				return false;
+			}
+			at += static_cast<std::size_t>(r);
+		}
+	}
+	return true;
+}

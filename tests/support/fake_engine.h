@@ -1,0 +1,130 @@
+// A scriptable stand-in for the engine's side of the link, running on a
+// thread of its own. It listens on 127.0.0.1 at a port the system chooses,
+// writes the port file the editor reads (and deletes it when it stops
+// listening), accepts and re-accepts connections, logs every frame the
+// editor sends, answers requests with scripted replies (well-formed or
+// not, whole or in pieces, late or never) and sends frames of its own.
+// Requests without a scripted reply are only logged.
+#ifndef ZOREL_TESTS_FAKE_ENGINE_H
+#define ZOREL_TESTS_FAKE_ENGINE_H
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mapedit/link.h"
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A frame as the engine received it.
+struct Engine_frame {
+	int                                   type = -1;      // -1: bytes that began no frame.
+	Bytes                                 payload;        // For type -1, the bytes.
+	int                                   connection = 0; // 1 for the first accepted.
+	std::chrono::steady_clock::time_point when;
+};
+
+// What the engine does when a request arrives.
+struct Engine_reply {
+	Bytes       bytes;           // Written as they are (see Fake_engine::frame).
+	int         delay_ms    = 0; // Before the first byte.
+	std::size_t piece       = 0; // Write in pieces of this size (0: one write),
+	int         pause_ms    = 0; // this long apart.
+	bool        close_after = false;
+};
+
+class Fake_engine {
+public:
+	// Starts listening (writing port_file) and the engine's thread. Throws
+	// std::runtime_error when it cannot listen.
+	explicit Fake_engine(std::string port_file);
+	~Fake_engine();
+	Fake_engine(const Fake_engine&)            = delete;
+	Fake_engine& operator=(const Fake_engine&) = delete;
+
+	// The bytes of a frame; frame_with_length puts any value in the length
+	// field, so frames the link must refuse can be built too.
+	static Bytes frame(int type, const Bytes& payload = {});
+	static Bytes frame_with_length(int length_field, int type, const Bytes& payload);
+
+	// The next request of that type gets this reply (replies queue up).
+	void reply_once(int request_type, Engine_reply reply);
+	// Every request of that type gets this reply once the queue is empty.
+	void reply_always(int request_type, Engine_reply reply);
+	void clear_replies();
+
+	// Writes to the connected editor; false when none is connected or the
+	// write fails. Safe from any thread.
+	bool send(const Bytes& bytes, std::size_t piece = 0, int pause_ms = 0);
+	bool send_frame(int type, const Bytes& payload = {}) { return send(frame(type, payload)); }
+	// Closes the current connection (the engine keeps listening); returns
+	// once it is closed.
+	void close_client();
+	// Stops listening and deletes the port file; the connection stays.
+	void stop_listening();
+	// Listens again (a new port file, possibly a new port); false on failure.
+	bool start_listening();
+
+	int  port() const;
+	bool connected() const;
+
+	// The log.
+	std::vector<Engine_frame> frames() const;
+	std::size_t               frame_count() const;
+	// The first frame of the type at or after index from, waiting at most
+	// timeout_ms for it.
+	std::optional<Engine_frame> wait_for_type(int type, std::size_t from, int timeout_ms);
+	// Waits until the log holds at least count frames.
+	bool wait_for_frames(std::size_t count, int timeout_ms);
+	// When each connection was accepted.
+	std::vector<std::chrono::steady_clock::time_point> connection_times() const;
+	bool wait_for_connections(std::size_t count, int timeout_ms);
+	// Waits until no editor is connected (it closed, or was closed).
+	bool wait_for_disconnect(int timeout_ms);
+
+private:
+	void run();
+	// Runs task on the engine's thread and waits for it.
+	void on_engine_thread(std::function<void()> task);
+	void accept_one();
+	void read_client();
+	void parse_input();
+	void answer(int type);
+	void drop_client();
+	bool write_bytes(const Bytes& bytes, std::size_t piece, int pause_ms);
+	bool pause(int ms);
+	void wake();
+
+	std::string port_path;
+	// The sockets change only on the engine's thread, holding both locks.
+	Server_listener listener;
+	int             client_fd = -1;
+	Bytes           input; // Received bytes not yet a whole frame.
+
+	mutable std::mutex                                 mutex; // Guards everything below.
+	std::condition_variable                            changed;
+	bool                                               stopping     = false;
+	int                                                current_port = 0;
+	bool                                               has_client   = false;
+	std::deque<std::function<void()>>                  tasks;
+	std::size_t                                        tasks_pushed = 0;
+	std::size_t                                        tasks_done   = 0;
+	std::vector<Engine_frame>                          log;
+	std::vector<std::chrono::steady_clock::time_point> accepted;
+	std::map<int, std::deque<Engine_reply>>            queued;
+	std::map<int, Engine_reply>                        standing;
+
+	std::mutex  write_mutex; // One writer on the socket at a time; taken before mutex.
+	int         wake_pipe[2] = {-1, -1};
+	std::thread worker;
+};
+
+#endif
