@@ -268,7 +268,10 @@ int encode_npc_message(Payload_buffer& out, std::uint64_t handle, int tx, int ty
                        const int properties[12], std::int16_t attack_mode, std::int16_t alignment,
                        std::uint32_t oflags, std::uint32_t xflags, std::uint32_t type_flags,
                        std::int16_t schedule_count, const Npc_schedule* schedules) {
-	const std::size_t records = schedule_count > 0 && schedules ? schedule_count : 0;
+	if (schedule_count > 0 && !schedules) {
+		return -1;
+	}
+	const std::size_t records = schedule_count > 0 ? static_cast<std::size_t>(schedule_count) : 0;
 	const std::size_t total   = npc_payload_base + wire_length(name) + wire_length(usecode_name) +
 	                          npc_schedule_size * records;
 	if (!fits(total)) {

@@ -87,7 +87,8 @@ bool read_egg_message(const std::uint8_t* data, int length, std::uint64_t& handl
                       int& data1, int& data2, int& data3, std::string& text);
 
 // --- NPC (type npc): 114 + name + usecode name + 16 per schedule ---------
-// The count is written as given; records follow only when it is above 0.
+// The count is written as given; records follow only when it is above 0
+// (and then schedules must hold them: a null array is refused).
 int encode_npc_message(Payload_buffer& out, std::uint64_t handle, int tx, int ty, int tz, int shape,
                        int frame, int face, const std::string& name, std::int16_t npc_number,
                        std::int16_t ident, int usecode, const std::string& usecode_name,

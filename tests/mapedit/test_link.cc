@@ -222,6 +222,31 @@ TEST_F(Loopback, PeerClosingMidFrame) {
 	}
 }
 
+TEST(FrameReader, AStalledFrameTimesOut) {
+	struct Case {
+		const char* what;
+		Bytes       bytes;
+		std::string message;
+	};
+	for (const Case& c :
+	     {Case{"in the header", hex("81 F3 0A"), "Couldn't read length+type\n"},
+	      Case{"in the payload", hex("81 F3 0A 00 01 61 62"), "Failed to read all 10 bytes\n"}}) {
+		int fds[2];
+		ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+		write_all(fds[1], c.bytes); // And the peer stays, silent.
+		Cout_capture out;
+		std::uint8_t buf[server_max_payload];
+		int          type  = -1;
+		const auto   start = Clock::now();
+		EXPECT_EQ(read_server_frame(fds[0], type, buf, server_max_payload, 100), -1) << c.what;
+		EXPECT_GE(ms_since(start), 90) << c.what;
+		EXPECT_LT(ms_since(start), 2000) << c.what;
+		EXPECT_EQ(out.text.str(), c.message) << c.what;
+		::close(fds[0]);
+		::close(fds[1]);
+	}
+}
+
 TEST_F(Loopback, PollTellsNothingDataAndAGonePeer) {
 	auto start = Clock::now();
 	EXPECT_EQ(poll_server(), 0);
@@ -471,7 +496,15 @@ TEST_F(With_engine, RepliesInPiecesLateOrNever) {
 
 TEST_F(With_engine, AFullNpcListOfRoundTrips) {
 	engine.reply_always(31, {Fake_engine::frame(31, hex("00 04 00 04"))});
-	engine.reply_always(37, {Fake_engine::frame(37, hex("00 00 01 00 00 4E 00"))});
+	// Each NPC's reply carries the number asked for.
+	engine.reply_by(37, [](const Bytes& request) {
+		Bytes payload = request;
+		payload.resize(2);
+		for (std::uint8_t b : hex("00 01 00 4E 00")) {
+			payload.push_back(b);
+		}
+		return Engine_reply{Fake_engine::frame(37, payload)};
+	});
 	ASSERT_TRUE(link());
 	std::uint8_t buf[server_max_payload];
 	int          type  = -1;
@@ -482,6 +515,7 @@ TEST_F(With_engine, AFullNpcListOfRoundTrips) {
 		                      static_cast<std::uint8_t>(i >> 8)};
 		ASSERT_EQ(request(Server_message_type::npc_info, number, type, buf), 7) << i;
 		ASSERT_EQ(type, 37);
+		ASSERT_EQ(Bytes(buf, buf + 2), number);
 	}
 	// Each request waits only until its reply is there.
 	EXPECT_LT(ms_since(start), 20000);

@@ -61,8 +61,12 @@ void Fake_engine::reply_once(int request_type, Engine_reply reply) {
 }
 
 void Fake_engine::reply_always(int request_type, Engine_reply reply) {
+	reply_by(request_type, [reply](const Bytes&) { return reply; });
+}
+
+void Fake_engine::reply_by(int request_type, Reply_maker make) {
 	std::lock_guard<std::mutex> lock(mutex);
-	standing[request_type] = std::move(reply);
+	standing[request_type] = std::move(make);
 }
 
 void Fake_engine::clear_replies() {
@@ -292,18 +296,20 @@ void Fake_engine::parse_input() {
 		f.type = input[4];
 		f.payload.assign(input.begin() + 5, input.begin() + 5 + static_cast<long>(length));
 		input.erase(input.begin(), input.begin() + 5 + static_cast<long>(length));
-		const int type = f.type;
+		const int   type    = f.type;
+		const Bytes request = f.payload;
 		{
 			std::lock_guard<std::mutex> lock(mutex);
 			log.push_back(std::move(f));
 			changed.notify_all();
 		}
-		answer(type);
+		answer(type, request);
 	}
 }
 
-void Fake_engine::answer(int type) {
+void Fake_engine::answer(int type, const Bytes& request) {
 	Engine_reply reply;
+	Reply_maker  make;
 	{
 		std::lock_guard<std::mutex> lock(mutex);
 		auto                        q = queued.find(type);
@@ -311,10 +317,16 @@ void Fake_engine::answer(int type) {
 			reply = std::move(q->second.front());
 			q->second.pop_front();
 		} else if (auto s = standing.find(type); s != standing.end()) {
-			reply = s->second;
+			make = s->second;
 		} else {
 			return;
 		}
+	}
+	if (make) {
+		reply = make(request);
+	}
+	if (reply.bytes.empty() && !reply.close_after) {
+		return;
 	}
 	std::lock_guard<std::mutex> lock(write_mutex);
 	if (!pause(reply.delay_ms)) {

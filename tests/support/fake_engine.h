@@ -59,6 +59,11 @@ public:
 	void reply_once(int request_type, Engine_reply reply);
 	// Every request of that type gets this reply once the queue is empty.
 	void reply_always(int request_type, Engine_reply reply);
+	// Every request of that type gets the reply made from its payload (run
+	// on the engine's thread), once the queue is empty; an empty reply sends
+	// nothing. Replaces a standing reply of that type.
+	using Reply_maker = std::function<Engine_reply(const Bytes& request_payload)>;
+	void reply_by(int request_type, Reply_maker make);
 	void clear_replies();
 
 	// Writes to the connected editor; false when none is connected or the
@@ -97,7 +102,7 @@ private:
 	void accept_one();
 	void read_client();
 	void parse_input();
-	void answer(int type);
+	void answer(int type, const Bytes& request);
 	void drop_client();
 	bool write_bytes(const Bytes& bytes, std::size_t piece, int pause_ms);
 	bool pause(int ms);
@@ -120,7 +125,7 @@ private:
 	std::vector<Engine_frame>                          log;
 	std::vector<std::chrono::steady_clock::time_point> accepted;
 	std::map<int, std::deque<Engine_reply>>            queued;
-	std::map<int, Engine_reply>                        standing;
+	std::map<int, Reply_maker>                         standing;
 
 	std::mutex  write_mutex; // One writer on the socket at a time; taken before mutex.
 	int         wake_pipe[2] = {-1, -1};
