@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
@@ -243,6 +244,10 @@ void Fake_engine::accept_one() {
 	if (fd < 0) {
 		return;
 	}
+	// An editor that stops reading fails the engine's writes in time instead
+	// of holding its thread (and the test's end) for ever.
+	timeval limit{10, 0};
+	::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
 	std::lock_guard<std::mutex> wlock(write_mutex);
 	drop_client(); // One editor at a time: a new connection replaces the old.
 	client_fd = fd;
