@@ -423,8 +423,9 @@ namespace {
 		With_engine() : engine(dir.file("zorelserver")) {}
 		void TearDown() override { close_server_link(); }
 		bool link() {
+			const std::size_t before = engine.connection_times().size();
 			return open_server_link(dir.file("zorelserver").c_str()) &&
-			       engine.wait_for_connections(engine.connection_times().size() + 1, 2000);
+			       engine.wait_for_connections(before + 1, 2000);
 		}
 		// A synchronous request: the reply's length, or -1.
 		int request(Server_message_type type, const Bytes& payload, int& reply_type,
@@ -774,32 +775,88 @@ TEST(LinkSoak, HundredThousandRandomFrames) {
 	close_server_link();
 }
 
+namespace {
+	// The fake engine's program with its standard input and output on pipes;
+	// stopped and waited for when the test ends, whatever happens.
+	class Engine_program {
+	public:
+		explicit Engine_program(const std::string& port_file) {
+			int to_child[2], from_child[2];
+			if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0) {
+				return;
+			}
+			posix_spawn_file_actions_t actions;
+			posix_spawn_file_actions_init(&actions);
+			posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
+			posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+			std::string program = ZOREL_FAKE_ENGINE_PROGRAM;
+			char*       argv[]  = {program.data(), const_cast<char*>(port_file.c_str()), nullptr};
+			if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) {
+				pid = -1;
+			}
+			posix_spawn_file_actions_destroy(&actions);
+			::close(to_child[0]);
+			::close(from_child[1]);
+			input  = to_child[1];
+			output = from_child[0];
+		}
+		~Engine_program() {
+			stop();
+			for (int fd : {input, output}) {
+				if (fd >= 0) {
+					::close(fd);
+				}
+			}
+		}
+		Engine_program(const Engine_program&)            = delete;
+		Engine_program& operator=(const Engine_program&) = delete;
+
+		bool started() const { return pid > 0; }
+		bool write(const std::string& text) {
+			return ::write(input, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+		}
+		void end_input() {
+			::close(input);
+			input = -1;
+		}
+		// SIGTERM and wait: the exit status.
+		int stop() {
+			if (pid > 0) {
+				::kill(pid, SIGTERM);
+				::waitpid(pid, &status, 0);
+				pid = -1;
+			}
+			return status;
+		}
+		std::string all_output() {
+			std::string text;
+			char        chunk[256];
+			ssize_t     r;
+			while ((r = ::read(output, chunk, sizeof(chunk))) > 0) {
+				text.append(chunk, static_cast<std::size_t>(r));
+			}
+			return text;
+		}
+
+	private:
+		pid_t pid    = -1;
+		int   input  = -1;
+		int   output = -1;
+		int   status = -1;
+	};
+} // namespace
+
 // The program over the fake engine, run as a user of the built editor would.
 TEST(FakeEngineProgram, PlaysAScriptAndLogsFrames) {
-	Temp_dir   dir;
-	const auto port_file = dir.file("zorelserver");
-	int        to_child[2], from_child[2];
-	ASSERT_EQ(::pipe2(to_child, O_CLOEXEC), 0);
-	ASSERT_EQ(::pipe2(from_child, O_CLOEXEC), 0);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
-	posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
-	std::string program = ZOREL_FAKE_ENGINE_PROGRAM;
-	char*       argv[]  = {program.data(), const_cast<char*>(port_file.c_str()), nullptr};
-	pid_t       pid;
-	ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
-	posix_spawn_file_actions_destroy(&actions);
-	::close(to_child[0]);
-	::close(from_child[1]);
-
-	const std::string script = "# state reply, then a selection after the request\n"
-	                           "always 6 00000000 01000000 02000000 01 00 00 00000000\n"
-	                           "wait-connect 1\n"
-	                           "wait-frame 6\n"
-	                           "send 30 01 00\n";
-	ASSERT_EQ(::write(to_child[1], script.data(), script.size()),
-	          static_cast<ssize_t>(script.size()));
+	Temp_dir       dir;
+	const auto     port_file = dir.file("zorelserver");
+	Engine_program engine(port_file);
+	ASSERT_TRUE(engine.started());
+	ASSERT_TRUE(engine.write("# state reply, then a selection after the request\n"
+	                         "always 6 00000000 01000000 02000000 01 00 00 00000000\n"
+	                         "wait-connect 1\n"
+	                         "wait-frame 6\n"
+	                         "send 30 01 00\n"));
 	for (int i = 0; i < 500 && !path_exists(port_file); i++) {
 		std::this_thread::sleep_for(std::chrono::milliseconds(10));
 	}
@@ -818,18 +875,10 @@ TEST(FakeEngineProgram, PlaysAScriptAndLogsFrames) {
 	std::this_thread::sleep_for(std::chrono::milliseconds(100));
 	close_server_link();
 
-	::close(to_child[1]); // End of script; the program serves on until told to stop.
-	::kill(pid, SIGTERM);
-	int status = 0;
-	ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+	engine.end_input(); // End of script; the program serves on until told to stop.
+	const int status = engine.stop();
 	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-	std::string output;
-	char        chunk[256];
-	ssize_t     r;
-	while ((r = ::read(from_child[0], chunk, sizeof(chunk))) > 0) {
-		output.append(chunk, static_cast<std::size_t>(r));
-	}
-	::close(from_child[0]);
+	const std::string output = engine.all_output();
 	EXPECT_NE(output.find("listening "), std::string::npos) << output;
 	EXPECT_NE(output.find(" 1 6 \n"), std::string::npos) << output;
 	EXPECT_NE(output.find(" 1 10 01 00\n"), std::string::npos) << output;

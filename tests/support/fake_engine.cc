@@ -301,14 +301,12 @@ void Fake_engine::parse_input() {
 		f.type = input[4];
 		f.payload.assign(input.begin() + 5, input.begin() + 5 + static_cast<long>(length));
 		input.erase(input.begin(), input.begin() + 5 + static_cast<long>(length));
-		const int   type    = f.type;
-		const Bytes request = f.payload;
-		{
-			std::lock_guard<std::mutex> lock(mutex);
-			log.push_back(std::move(f));
-			changed.notify_all();
-		}
-		answer(type, request);
+		// Answered before it is logged, so that whoever waits for a request
+		// finds its reply already sent.
+		answer(f.type, f.payload);
+		std::lock_guard<std::mutex> lock(mutex);
+		log.push_back(std::move(f));
+		changed.notify_all();
 	}
 }
 

@@ -81,7 +81,8 @@ public:
 	int  port() const;
 	bool connected() const;
 
-	// The log.
+	// The log. A request enters it once its reply (if any) has been written;
+	// its time is that of its arrival.
 	std::vector<Engine_frame> frames() const;
 	std::size_t               frame_count() const;
 	// The first frame of the type at or after index from, waiting at most
