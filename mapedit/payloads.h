@@ -7,8 +7,8 @@
 // or -1 (nothing written) when it would exceed server_max_payload.
 // write_* encode and send one frame over the link: 0 sent, -1 otherwise.
 // read_* decode a received payload and return whether it is well-formed;
-// they never read beyond data + length. On failure the out-parameters
-// hold whatever was read before the fault was found.
+// they never read beyond data + length. On failure the out-parameters are
+// partly filled (fields at and after the fault read as 0 or empty).
 #ifndef ZOREL_MAPEDIT_PAYLOADS_H
 #define ZOREL_MAPEDIT_PAYLOADS_H
 
