@@ -801,6 +801,7 @@ namespace {
 			output = from_child[0];
 		}
 		~Engine_program() {
+			end_input();
 			stop();
 			for (int fd : {input, output}) {
 				if (fd >= 0) {
@@ -816,8 +817,28 @@ namespace {
 			return ::write(input, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 		}
 		void end_input() {
-			::close(input);
-			input = -1;
+			if (input >= 0) {
+				::close(input);
+				input = -1;
+			}
+		}
+		// Reads the program's output until it holds text; false after timeout_ms.
+		bool wait_for_output(const std::string& text, int timeout_ms) {
+			const auto start = Clock::now();
+			while (seen.find(text) == std::string::npos) {
+				pollfd    p{output, POLLIN, 0};
+				const int left = timeout_ms - static_cast<int>(ms_since(start));
+				if (left <= 0 || ::poll(&p, 1, left) <= 0) {
+					return false;
+				}
+				char          chunk[256];
+				const ssize_t r = ::read(output, chunk, sizeof(chunk));
+				if (r <= 0) {
+					return false;
+				}
+				seen.append(chunk, static_cast<std::size_t>(r));
+			}
+			return true;
 		}
 		// SIGTERM and wait: the exit status.
 		int stop() {
@@ -828,21 +849,22 @@ namespace {
 			}
 			return status;
 		}
+		// Everything it printed; call after stop().
 		std::string all_output() {
-			std::string text;
-			char        chunk[256];
-			ssize_t     r;
+			char    chunk[256];
+			ssize_t r;
 			while ((r = ::read(output, chunk, sizeof(chunk))) > 0) {
-				text.append(chunk, static_cast<std::size_t>(r));
+				seen.append(chunk, static_cast<std::size_t>(r));
 			}
-			return text;
+			return seen;
 		}
 
 	private:
-		pid_t pid    = -1;
-		int   input  = -1;
-		int   output = -1;
-		int   status = -1;
+		pid_t       pid    = -1;
+		int         input  = -1;
+		int         output = -1;
+		int         status = -1;
+		std::string seen; // Output read so far.
 	};
 } // namespace
 
@@ -854,12 +876,11 @@ TEST(FakeEngineProgram, PlaysAScriptAndLogsFrames) {
 	ASSERT_TRUE(engine.started());
 	ASSERT_TRUE(engine.write("# state reply, then a selection after the request\n"
 	                         "always 6 00000000 01000000 02000000 01 00 00 00000000\n"
+	                         "echo ready\n"
 	                         "wait-connect 1\n"
 	                         "wait-frame 6\n"
 	                         "send 30 01 00\n"));
-	for (int i = 0; i < 500 && !path_exists(port_file); i++) {
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
-	}
+	ASSERT_TRUE(engine.wait_for_output("\nready\n", 5000));
 	ASSERT_TRUE(open_server_link(port_file.c_str()));
 	ASSERT_EQ(send_server_message(Server_message_type::info, nullptr, 0), 0);
 	std::uint8_t buf[server_max_payload];
@@ -883,4 +904,19 @@ TEST(FakeEngineProgram, PlaysAScriptAndLogsFrames) {
 	EXPECT_NE(output.find(" 1 6 \n"), std::string::npos) << output;
 	EXPECT_NE(output.find(" 1 10 01 00\n"), std::string::npos) << output;
 	EXPECT_FALSE(path_exists(port_file)) << "the port file goes when the engine stops";
+}
+
+TEST(FakeEngineProgram, EndsInOrderWhenStoppedMidScript) {
+	Temp_dir       dir;
+	const auto     port_file = dir.file("zorelserver");
+	Engine_program engine(port_file);
+	ASSERT_TRUE(engine.started());
+	ASSERT_TRUE(engine.write("echo waiting\nwait-connect 1\n")); // No editor comes.
+	ASSERT_TRUE(engine.wait_for_output("\nwaiting\n", 5000));
+	EXPECT_TRUE(path_exists(port_file));
+	const auto start  = Clock::now();
+	const int  status = engine.stop();
+	EXPECT_LT(ms_since(start), 2000);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+	EXPECT_FALSE(path_exists(port_file));
 }

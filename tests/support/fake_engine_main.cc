@@ -1,15 +1,21 @@
 // zorel_fake_engine: the fake engine as a program, for runs of the built
 // editor. It listens with the port file given on the command line, plays
 // the script read from standard input and prints every frame the editor
-// sends. After the script it keeps serving until SIGINT or SIGTERM.
+// sends. After the script it keeps serving until SIGINT or SIGTERM, which
+// also end a script midway.
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <iostream>
+#include <mutex>
+#include <poll.h>
 #include <pthread.h>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 #include "tests/support/fake_engine.h"
 
@@ -29,10 +35,64 @@ namespace {
 	        "  wait-frame <type>           wait (10 s at most) for a frame of <type>\n"
 	        "  close                       close the current connection\n"
 	        "  stop-listening | listen     delete or write the port file again\n"
+	        "  echo <text>                 print the text (a test can wait for it)\n"
 	        "  quit                        end now\n"
 	        "Frames from the editor are printed as \"frame <ms> <connection> <type> <bytes>\".\n";
 
 	constexpr int wait_limit_ms = 10000;
+
+	// Set once SIGINT or SIGTERM has arrived; stop_pipe then becomes readable.
+	std::atomic<bool> ending{false};
+	int               stop_pipe[2] = {-1, -1};
+	// Frames and echoes share standard output a line at a time.
+	std::mutex print_mutex;
+
+	void print_line(const std::string& text) {
+		std::lock_guard<std::mutex> lock(print_mutex);
+		std::cout << text << std::endl;
+	}
+
+	// Tries step (given a slice of ms) until it succeeds, limit_ms pass or the
+	// program is ending.
+	bool keep_trying(int limit_ms, const std::function<bool(int)>& step) {
+		for (int waited = 0; waited < limit_ms && !ending; waited += 100) {
+			if (step(100)) {
+				return true;
+			}
+		}
+		return false;
+	}
+
+	// The next line of standard input; false at its end or once ending.
+	bool next_line(std::string& line) {
+		static std::string pending;
+		for (;;) {
+			const std::size_t nl = pending.find('\n');
+			if (nl != std::string::npos) {
+				line = pending.substr(0, nl);
+				pending.erase(0, nl + 1);
+				return true;
+			}
+			pollfd fds[2] = {{0, POLLIN, 0}, {stop_pipe[0], POLLIN, 0}};
+			if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
+				return false;
+			}
+			if (ending) {
+				return false;
+			}
+			if (!fds[0].revents) {
+				continue;
+			}
+			char          buf[4096];
+			const ssize_t r = ::read(0, buf, sizeof(buf));
+			if (r <= 0) {
+				line = pending;
+				pending.clear();
+				return !line.empty();
+			}
+			pending.append(buf, static_cast<std::size_t>(r));
+		}
+	}
 
 	bool parse_bytes(std::istringstream& in, Bytes& out) {
 		std::string token;
@@ -95,8 +155,9 @@ namespace {
 				const Engine_frame& f = frames[printed];
 				const auto          at =
 				        std::chrono::duration_cast<std::chrono::milliseconds>(f.when - start);
-				std::cout << "frame " << at.count() << ' ' << f.connection << ' ' << f.type << ' '
-				          << hex(f.payload) << std::endl;
+				print_line("frame " + std::to_string(at.count()) + ' ' +
+				           std::to_string(f.connection) + ' ' + std::to_string(f.type) + ' ' +
+				           hex(f.payload));
 			}
 		}
 
@@ -148,19 +209,26 @@ namespace {
 			if (!(in >> ms)) {
 				return false;
 			}
-			std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+			keep_trying(ms, [](int slice) {
+				std::this_thread::sleep_for(std::chrono::milliseconds(slice));
+				return false;
+			});
 		} else if (cmd == "wait-connect") {
 			if (!(in >> n)) {
 				return false;
 			}
-			if (!engine.wait_for_connections(static_cast<std::size_t>(n), wait_limit_ms)) {
+			if (!keep_trying(wait_limit_ms, [&](int slice) {
+				    return engine.wait_for_connections(static_cast<std::size_t>(n), slice);
+			    })) {
 				std::cerr << "timed out waiting for connection " << n << '\n';
 			}
 		} else if (cmd == "wait-frame") {
 			if (!(in >> type)) {
 				return false;
 			}
-			if (!engine.wait_for_type(type, 0, wait_limit_ms)) {
+			if (!keep_trying(wait_limit_ms, [&](int slice) {
+				    return engine.wait_for_type(type, 0, slice).has_value();
+			    })) {
 				std::cerr << "timed out waiting for a frame of type " << type << '\n';
 			}
 		} else if (cmd == "close") {
@@ -171,6 +239,10 @@ namespace {
 			if (!engine.start_listening()) {
 				std::cerr << "cannot listen\n";
 			}
+		} else if (cmd == "echo") {
+			std::string rest;
+			std::getline(in >> std::ws, rest);
+			print_line(rest);
 		} else if (cmd == "quit") {
 			quit = true;
 		} else {
@@ -185,29 +257,40 @@ int main(int argc, char** argv) {
 		std::cerr << usage;
 		return 2;
 	}
-	// The signals that end the program are taken by sigwait, in every thread.
-	sigset_t ending;
-	sigemptyset(&ending);
-	sigaddset(&ending, SIGINT);
-	sigaddset(&ending, SIGTERM);
-	pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+	// SIGINT and SIGTERM are taken by one thread of ours, which wakes the
+	// script so that the engine stops in order and deletes its port file.
+	sigset_t signals;
+	sigemptyset(&signals);
+	sigaddset(&signals, SIGINT);
+	sigaddset(&signals, SIGTERM);
+	pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+	if (::pipe(stop_pipe) != 0) {
+		return 1;
+	}
+	std::thread([signals] {
+		int sig;
+		sigwait(&signals, &sig);
+		ending       = true;
+		const char b = 1;
+		(void)!::write(stop_pipe[1], &b, 1);
+	}).detach();
 	try {
 		Fake_engine engine(argv[1]);
 		Printer     printer(engine);
-		std::cout << "listening " << engine.port() << std::endl;
+		print_line("listening " + std::to_string(engine.port()));
 		std::string line;
 		int         number = 0;
 		bool        quit   = false;
-		while (!quit && std::getline(std::cin, line)) {
+		while (!quit && next_line(line)) {
 			number++;
 			if (!run_line(engine, line, quit)) {
 				std::cerr << "script line " << number << " not understood: " << line << '\n';
 				return 2;
 			}
 		}
-		if (!quit) {
-			int sig;
-			sigwait(&ending, &sig);
+		while (!quit && !ending) {
+			pollfd p{stop_pipe[0], POLLIN, 0};
+			::poll(&p, 1, -1);
 		}
 	} catch (const std::exception& e) {
 		std::cerr << "Error: " << e.what() << '\n';
