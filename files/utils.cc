@@ -43,6 +43,13 @@ namespace {
 		const auto close     = expanded.find('>');
 		return close != std::string::npos && close < first_sep;
 	}
+
+	// The same for a name that is about to create folders: an alias name
+	// may hold a '/' ("<a/b>/x"), and its parents "<a" and "<a/b>" must not
+	// appear in the working folder either.
+	bool holds_unexpanded_alias(const std::string& expanded) {
+		return !leading_alias(expanded).empty();
+	}
 } // namespace
 
 void add_system_path(const std::string& alias, const std::string& value) {
@@ -249,6 +256,12 @@ bool commit_output_stream(std::ostream& out) {
 	return out.good();
 }
 
+void discard_output_stream(std::ostream& out) {
+	if (auto* file = dynamic_cast<platform::Replacing_ofstream*>(&out)) {
+		file->discard();
+	}
+}
+
 std::unique_ptr<Directory_stream> open_directory(const char* path) {
 	const std::string                 name = get_system_path(path);
 	std::unique_ptr<Directory_stream> result;
@@ -371,7 +384,7 @@ std::uint32_t crc32_of_file(const char* path, bool quiet) {
 
 int make_directory(const char* path, int mode, bool parents) {
 	std::string p = get_system_path(path);
-	if (has_unexpanded_alias(p)) {
+	if (holds_unexpanded_alias(p)) {
 		return -1;
 	}
 	// get_system_path marks a trailing separator with "/.", which mkdir
@@ -411,6 +424,41 @@ void remove_file(const char* path) {
 	});
 }
 
+namespace {
+	// Removes the folder p and, when recursive, everything below it. Names
+	// are taken as the folder lists them and never expanded again: a folder
+	// called "..\x" inside the tree is that folder, not "../x".
+	int remove_tree(const std::string& p, bool recursive) {
+		if (platform::is_symlink(p.c_str())) {
+			// A link to a folder is removed as a link; what it points to stays.
+			return platform::remove_path(p.c_str());
+		}
+		if (recursive) {
+			auto dir = Directory_stream::open(p.c_str());
+			if (!dir) {
+				return -1;
+			}
+			std::vector<std::string> entries;
+			for (std::string name; dir->next(name);) {
+				if (name != "." && name != "..") {
+					entries.push_back(p + "/" + name);
+				}
+			}
+			dir.reset();
+			for (const auto& entry : entries) {
+				const bool is_dir = !platform::is_symlink(entry.c_str()) &&
+				                    platform::is_directory(entry.c_str());
+				const int res =
+				        is_dir ? remove_tree(entry, true) : platform::remove_path(entry.c_str());
+				if (res != 0) {
+					return -1;
+				}
+			}
+		}
+		return platform::remove_dir(p.c_str());
+	}
+} // namespace
+
 int remove_directory(const char* path, bool recursive) {
 	std::string p = get_system_path(path);
 	if (has_unexpanded_alias(p)) {
@@ -419,28 +467,11 @@ int remove_directory(const char* path, bool recursive) {
 	if (p.size() >= 2 && p.compare(p.size() - 2, 2, "/.") == 0) {
 		p.resize(p.size() - 2);
 	}
-	if (platform::is_symlink(p.c_str())) {
-		// A link to a folder is removed as a link; what it points to stays.
-		return platform::remove_path(p.c_str());
+	// Neither nothing nor the root is a folder anybody means to clear.
+	if (p.find_first_not_of('/') == std::string::npos) {
+		return -1;
 	}
-	if (recursive) {
-		std::vector<std::string> entries;
-		list_files(p + "/*", entries, true);
-		for (const auto& entry : entries) {
-			const auto name = file_name_part(entry);
-			if (name == "." || name == "..") {
-				continue;
-			}
-			const bool is_dir =
-			        !platform::is_symlink(entry.c_str()) && platform::is_directory(entry.c_str());
-			const int res = is_dir ? remove_directory(entry.c_str(), true)
-			                       : platform::remove_path(entry.c_str());
-			if (res != 0) {
-				return -1;
-			}
-		}
-	}
-	return platform::remove_dir(p.c_str());
+	return remove_tree(p, recursive);
 }
 
 void copy_file(const char* src, const char* dest) {

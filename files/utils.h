@@ -55,6 +55,9 @@ std::unique_ptr<std::ostream> open_output_stream(const char* path, bool is_text 
 // the previous file kept, when anything failed. Streams from a replaced
 // output factory are only flushed.
 bool commit_output_stream(std::ostream& out);
+// Drops what was written: the previous file stays as it was. Streams from
+// a replaced output factory are left alone.
+void discard_output_stream(std::ostream& out);
 // Null when no letter-case form of the folder opens.
 std::unique_ptr<Directory_stream> open_directory(const char* path);
 // "<PATCH>/" + name, else "<STATIC>/" + name; null when neither opens.
@@ -75,10 +78,13 @@ std::uint32_t crc32_of_file(const char* path, bool quiet = false);
 std::uint32_t crc32_update(std::uint32_t crc, const void* data, std::size_t len);
 
 // 0 when created, -1 otherwise (already there or a failure). The folder
-// always gets mode 0755; mode is kept for the interface.
+// always gets mode 0755; mode is kept for the interface. A name that still
+// begins with an undefined alias creates nothing.
 int  make_directory(const char* path, int mode = 0755, bool parents = false);
 void remove_file(const char* path);
-// 0 on success, -1 on failure; a symbolic link is removed as a link.
+// 0 on success, -1 on failure; a symbolic link is removed as a link. The
+// names below the folder are used as listed, never expanded; an empty path
+// and the root are refused.
 int remove_directory(const char* path, bool recursive = false);
 // Throws file_open_exception, file_read_exception or file_write_exception.
 void copy_file(const char* src, const char* dest);

@@ -271,6 +271,36 @@ TEST_F(Files, RemoveDirectoryRecursiveNeverFollowsLinks) {
 	EXPECT_EQ(remove_directory(dir.file("none").c_str()), -1);
 }
 
+TEST_F(Files, RemoveDirectoryStaysInsideItsFolder) {
+	// A folder named "..\victim" inside the tree is removed as that folder,
+	// never read again as "../victim".
+	make_directory(dir.file("victim").c_str());
+	write_whole_file(dir.file("victim/precious"), "keep");
+	make_directory(dir.file("tree").c_str());
+	ASSERT_EQ(mkdir((dir.file("tree") + "/..\\victim").c_str(), 0755), 0);
+	write_whole_file(dir.file("tree") + "/..\\victim/f", "");
+	EXPECT_EQ(remove_directory(dir.file("tree").c_str(), true), 0);
+	EXPECT_FALSE(path_exists(dir.file("tree")));
+	EXPECT_EQ(read_whole_file(dir.file("victim/precious")), "keep");
+
+	// Nothing and the root are no folders to clear. (Asked without
+	// recursion: a fault here must not be able to empty the machine.)
+	EXPECT_EQ(remove_directory(""), -1);
+	EXPECT_EQ(remove_directory("/"), -1);
+	add_system_path("<A>", "/");
+	EXPECT_EQ(remove_directory("<A>/"), -1);
+}
+
+TEST_F(Files, MakeDirectoryCreatesNoAliasNames) {
+	ASSERT_EQ(change_directory(dir.path().c_str()), 0);
+	for (const char* path : {"<a/b>/x", "<PATCH>/x/y", "<a/b/c>"}) {
+		EXPECT_EQ(make_directory(path, 0755, true), -1) << path;
+	}
+	EXPECT_EQ(change_directory("/"), 0);
+	EXPECT_FALSE(path_exists(dir.file("<a")));
+	EXPECT_FALSE(path_exists(dir.file("<PATCH>")));
+}
+
 TEST_F(Files, CopyFile) {
 	write_whole_file(dir.file("src"), std::string(100000, 'q'));
 	copy_file(dir.file("src").c_str(), dir.file("dst").c_str());
