@@ -110,30 +110,51 @@ Zip_reader::~Zip_reader() {
 	}
 }
 
+static_assert(Zip_reader::end_of_list == UNZ_END_OF_LIST_OF_FILE &&
+                      Zip_reader::param_error == UNZ_PARAMERROR &&
+                      Zip_reader::bad_zip == UNZ_BADZIPFILE &&
+                      Zip_reader::crc_error == UNZ_CRCERROR,
+              "the reader's codes are minizip's");
+
 bool Zip_reader::locate(const std::string& name) {
-	return handle && unzLocateFile(handle, name.c_str(), case_insensitive) == UNZ_OK;
+	if (!handle) {
+		result = UNZ_PARAMERROR;
+		return false;
+	}
+	// minizip refuses to search once a walk has run into a damaged
+	// directory record; the search starts from the first member anyway.
+	result = unzGoToFirstFile(handle);
+	if (result == UNZ_OK) {
+		result = unzLocateFile(handle, name.c_str(), case_insensitive);
+	}
+	return result == UNZ_OK;
 }
 
 bool Zip_reader::first() {
-	return handle && unzGoToFirstFile(handle) == UNZ_OK;
+	result = handle ? unzGoToFirstFile(handle) : UNZ_PARAMERROR;
+	return result == UNZ_OK;
 }
 
 bool Zip_reader::next() {
-	return handle && unzGoToNextFile(handle) == UNZ_OK;
+	result = handle ? unzGoToNextFile(handle) : UNZ_PARAMERROR;
+	return result == UNZ_OK;
 }
 
 bool Zip_reader::current_info(std::string& name, std::uint64_t& size) {
 	if (!handle) {
+		result = UNZ_PARAMERROR;
 		return false;
 	}
 	unz_file_info64 info;
-	if (unzGetCurrentFileInfo64(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+	result = unzGetCurrentFileInfo64(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0);
+	if (result != UNZ_OK) {
 		return false;
 	}
 	// The name's length is declared in 16 bits, so this stays small.
 	std::vector<char> buf(info.size_filename + 1, '\0');
-	if (unzGetCurrentFileInfo64(handle, &info, buf.data(), static_cast<uLong>(buf.size()), nullptr,
-	                            0, nullptr, 0) != UNZ_OK) {
+	result = unzGetCurrentFileInfo64(handle, &info, buf.data(), static_cast<uLong>(buf.size()),
+	                                 nullptr, 0, nullptr, 0);
+	if (result != UNZ_OK) {
 		return false;
 	}
 	name.assign(buf.data(), info.size_filename);
@@ -143,9 +164,11 @@ bool Zip_reader::current_info(std::string& name, std::uint64_t& size) {
 
 bool Zip_reader::open_current() {
 	if (!handle || member_open) {
+		result = UNZ_PARAMERROR;
 		return false;
 	}
-	member_open = unzOpenCurrentFile(handle) == UNZ_OK;
+	result      = unzOpenCurrentFile(handle);
+	member_open = result == UNZ_OK;
 	return member_open;
 }
 
@@ -159,8 +182,10 @@ int Zip_reader::read(void* buf, unsigned n) {
 
 bool Zip_reader::close_current() {
 	if (!member_open) {
+		result = UNZ_PARAMERROR;
 		return false;
 	}
 	member_open = false;
-	return unzCloseCurrentFile(handle) == UNZ_OK;
+	result      = unzCloseCurrentFile(handle);
+	return result == UNZ_OK;
 }

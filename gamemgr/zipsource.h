@@ -23,8 +23,8 @@ public:
 
 	bool is_open() const { return handle != nullptr; }
 
-	// Makes the member called name (any letter case) current; false when
-	// there is none.
+	// Makes the member called name (any letter case) current, wherever an
+	// earlier walk stopped; false when there is none.
 	bool locate(const std::string& name);
 	// Walking the members: false when there is no first or next one.
 	bool first();
@@ -40,11 +40,23 @@ public:
 	// Closes the open member; false when a complete read failed its CRC.
 	bool close_current();
 
+	// minizip's own result of the last locate, first, next, current_info,
+	// open_current or close_current: 0, or a negative code such as
+	// end_of_list after the last member (a damaged directory gives another)
+	// or crc_error from close_current; param_error for a reader that is not
+	// open or a member in the wrong state.
+	int                  last_result() const { return result; }
+	static constexpr int end_of_list = -100;
+	static constexpr int param_error = -102;
+	static constexpr int bad_zip     = -103;
+	static constexpr int crc_error   = -105;
+
 private:
 	struct Stream;
 	std::unique_ptr<Stream> stream;
 	void*                   handle      = nullptr; // minizip's unzFile.
 	bool                    member_open = false;
+	int                     result      = 0;
 };
 
 #endif

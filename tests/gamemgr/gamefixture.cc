@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "files/utils.h"
@@ -42,22 +43,50 @@ std::string identity_entry(const std::string& text) {
 	return std::string("identity\0\x01\x02\x03\x04", 13) + text;
 }
 
-std::string make_zip(const std::vector<std::pair<std::string, std::string>>& members) {
+std::string make_zip(const std::vector<Zip_member>& members) {
 	Temp_dir          tmp;
 	const std::string path = tmp.file("a.zip");
 	zipFile           zf   = zipOpen64(path.c_str(), 0);
 	EXPECT_NE(zf, nullptr);
-	for (const auto& [name, content] : members) {
+	std::vector<std::string> nul_names;
+	for (const Zip_member& m : members) {
 		zip_fileinfo info = {};
-		EXPECT_EQ(zipOpenNewFileInZip(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-		                              Z_DEFLATED, Z_DEFAULT_COMPRESSION),
+		EXPECT_EQ(zipOpenNewFileInZip2(zf, m.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+		                               m.raw ? 0 : Z_DEFLATED, m.raw ? 0 : Z_DEFAULT_COMPRESSION,
+		                               m.raw ? 1 : 0),
 		          ZIP_OK);
-		EXPECT_EQ(zipWriteInFileInZip(zf, content.data(), static_cast<unsigned>(content.size())),
+		if (!m.content.empty()) {
+			EXPECT_EQ(zipWriteInFileInZip(zf, m.content.data(),
+			                              static_cast<unsigned>(m.content.size())),
+			          ZIP_OK);
+		}
+		EXPECT_EQ(m.raw ? zipCloseFileInZipRaw(zf, m.declared_size, m.declared_crc)
+		                : zipCloseFileInZip(zf),
 		          ZIP_OK);
-		EXPECT_EQ(zipCloseFileInZip(zf), ZIP_OK);
+		if (m.name.find('\x01') != std::string::npos) {
+			nul_names.push_back(m.name);
+		}
 	}
 	EXPECT_EQ(zipClose(zf, nullptr), ZIP_OK);
-	return read_whole_file(path);
+	std::string bytes = read_whole_file(path);
+	// Names are stored twice, in the local header and in the directory.
+	for (const std::string& name : nul_names) {
+		std::string with_nul = name;
+		std::replace(with_nul.begin(), with_nul.end(), '\x01', '\0');
+		for (auto at = bytes.find(name); at != std::string::npos; at = bytes.find(name, at)) {
+			bytes.replace(at, name.size(), with_nul);
+		}
+	}
+	return bytes;
+}
+
+Zip_member raw_member(const std::string& name, const std::string& content, std::uint64_t size,
+                      std::uint32_t crc) {
+	Zip_member m(name, content);
+	m.raw           = true;
+	m.declared_size = size;
+	m.declared_crc  = crc;
+	return m;
 }
 
 std::string forge_crc(std::uint32_t crc, const std::string& body) {

@@ -18,8 +18,28 @@
 
 // An identity entry: "identity", a NUL, four unexamined bytes, the text.
 std::string identity_entry(const std::string& text);
-// A zip archive of (name, content) members, deflated.
-std::string make_zip(const std::vector<std::pair<std::string, std::string>>& members);
+// One member of a test archive. The name is stored as given, ".." and
+// backslashes included; a name ending in "/" is a directory entry.
+struct Zip_member {
+	Zip_member(std::string name_, std::string content_ = std::string())
+	    : name(std::move(name_)), content(std::move(content_)) {}
+	Zip_member(const char* name_, std::string content_ = std::string())
+	    : name(name_), content(std::move(content_)) {}
+
+	std::string name;
+	std::string content;
+	// Stored as is with the size and CRC below declared instead of the
+	// true ones, as a damaged or hostile archive would.
+	bool          raw           = false;
+	std::uint64_t declared_size = 0;
+	std::uint32_t declared_crc  = 0;
+};
+// A zip archive of the members, deflated unless raw. A '\x01' in a name
+// stands for a NUL, which the archive then holds.
+std::string make_zip(const std::vector<Zip_member>& members);
+// A stored member declaring size bytes and CRC crc while holding content.
+Zip_member raw_member(const std::string& name, const std::string& content, std::uint64_t size,
+                      std::uint32_t crc);
 // Some bytes followed by four more that give the file this checksum.
 std::string forge_crc(std::uint32_t crc, const std::string& body = "mainshp");
 
