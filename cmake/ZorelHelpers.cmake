@@ -23,11 +23,12 @@ function(zorel_library name)
   target_link_libraries(zorel_${name} PUBLIC ${ARG_DEPENDS})
 endfunction()
 
-# zorel_tests(<folder> LIBS <targets>...)
+# zorel_tests(<folder> LIBS <targets>... [FIXTURE <name>])
 # Builds every *.cc of tests/<folder> into test_<folder> and registers
-# its cases with CTest.
+# its cases with CTest; with FIXTURE, each case runs after that CTest
+# fixture has been set up.
 function(zorel_tests folder)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "FIXTURE" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
   if(NOT sources)
     return()
@@ -38,6 +39,10 @@ function(zorel_tests folder)
   target_compile_options(${target} PRIVATE ${ZOREL_WARNINGS})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} zorel_testsupport
                         GTest::gtest GTest::gtest_main)
+  set(fixture)
+  if(ARG_FIXTURE)
+    set(fixture FIXTURES_REQUIRED ${ARG_FIXTURE})
+  endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "LC_ALL=C")
+                       PROPERTIES ENVIRONMENT "LC_ALL=C" ${fixture})
 endfunction()

@@ -57,12 +57,14 @@ int main(int argc, char** argv) {
 		for (const auto& file : game_files) {
 			file.write(gen);
 		}
+		write_demomod_zip(gen);
 	} catch (const zorel_exception& e) {
 		std::cerr << "zorel_gamegen: " << e.what() << std::endl;
 		return 1;
 	}
 	std::cout << "zorel_gamegen: wrote " << sizeof(game_files) / sizeof(game_files[0])
 	          << " files to " << static_dir << std::endl;
+	std::cout << "zorel_gamegen: wrote " << gen.game_path("demomod.zip") << std::endl;
 	return 0;
 }
 

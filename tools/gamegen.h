@@ -18,6 +18,8 @@ public:
 
 	// out + "/static/" + name.
 	std::string static_path(const std::string& name) const { return out + "/static/" + name; }
+	// out + "/" + name: beside the static folder.
+	std::string game_path(const std::string& name) const { return out + "/" + name; }
 	// A generator of its own for the named file.
 	std::mt19937 rng_for(const std::string& name) const;
 
@@ -50,5 +52,8 @@ void write_palettes_flx(const Game_generator& gen);
 void write_text_flx(const Game_generator& gen);
 // gamegen_shapeinfo.cc: the .dat files and the text shape data files
 void write_shape_info(const Game_generator& gen);
+// gamegen_demomod.cc: demomod.zip beside the game, once its static files
+// are written.
+void write_demomod_zip(const Game_generator& gen);
 
 #endif

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "conf/Configuration.h"
+#include "files/utils.h"
+#include "gamemgr/modinstall.h"
+#include "gamemgr/modmgr.h"
+#include "tests/support/testsupport.h"
+
+namespace fs = std::filesystem;
+
+// The generated demo game, copied so that installing leaves the
+// generator's output as written, finds its mod in the archive beside it.
+TEST(DemoMod, InstallsIntoTheGeneratedGame) {
+	Temp_dir          tmp;
+	const std::string game = tmp.file("games/demo");
+	fs::create_directories(tmp.file("games"));
+	fs::create_directories(tmp.file("save"));
+	fs::copy(ZOREL_DEMO_GAME, game, fs::copy_options::recursive);
+	add_system_path("<GAMEHOME>", tmp.file("games"));
+	add_system_path("<SAVEHOME>", tmp.file("save"));
+	Configuration cfg;
+	cfg.read_config_string("<config></config>");
+	config = &cfg;
+
+	Game_list games(true);
+	ASSERT_NE(games.get_devel_game(), nullptr);
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	const int         result = InstallMod(game + "/demomod.zip", nullptr, &games);
+	const std::string out    = testing::internal::GetCapturedStdout();
+	const std::string err    = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(result, 0) << err;
+	EXPECT_EQ(err, "");
+	EXPECT_NE(out.find("\"demomod/patch/SHAPES.VGA\" being renamed to \"shapes.vga\""),
+	          std::string::npos)
+	        << out;
+	EXPECT_EQ(read_whole_file(game + "/mods/demomod/patch/shapes.vga"),
+	          read_whole_file(game + "/static/shapes.vga"));
+	EXPECT_TRUE(path_exists(game + "/mods/demomod/patch/palettes.flx"));
+	EXPECT_FALSE(path_exists(game + "/mods/readme.txt"));
+
+	Game_list again(true);
+	ModInfo*  mod = again.get_devel_game()->get_mod("demomod");
+	ASSERT_NE(mod, nullptr);
+	EXPECT_TRUE(mod->is_mod_compatible());
+	EXPECT_EQ(mod->get_menu_string(), "Demo mod\nof the demo game");
+	config = nullptr;
+}
