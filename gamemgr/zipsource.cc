@@ -3,6 +3,7 @@
 #include <unzip.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -20,13 +21,38 @@ namespace {
 } // namespace
 
 // The callbacks' view of the source: our own position, so that a failed
-// read never leaves the next seek in doubt.
+// read never leaves the next seek in doubt. minizip reads headers a byte
+// at a time, so small reads are served from a window read ahead: a seek
+// and a virtual read per byte would make large archives slow.
 struct Zip_reader::Stream {
-	IDataSource& source;
-	std::size_t  size;
-	std::size_t  pos = 0;
+	static constexpr std::size_t window_size = 4096;
 
-	explicit Stream(IDataSource& in) : source(in), size(in.good() ? in.get_size() : 0) {}
+	IDataSource&      source;
+	std::size_t       size;
+	std::size_t       pos = 0;
+	std::vector<char> window; // The source's bytes from window_at on.
+	std::size_t       window_at = 0;
+
+	// A source left at its end (by an earlier reader) is as good as any.
+	explicit Stream(IDataSource& in) : source(in), size(rewound_size(in)) {}
+
+	static std::size_t rewound_size(IDataSource& in) {
+		in.clear_error();
+		in.seek(0);
+		return in.good() ? in.get_size() : 0;
+	}
+
+	// Exactly count bytes of the source at at; false when they cannot be read.
+	bool read_source(void* buf, std::size_t at, std::size_t count) {
+		source.clear_error();
+		source.seek(at);
+		source.read(buf, count);
+		if (source.fail()) {
+			source.clear_error();
+			return false;
+		}
+		return true;
+	}
 
 	static voidpf ZCALLBACK open(voidpf opaque, const void*, int mode) {
 		auto* self = static_cast<Stream*>(opaque);
@@ -44,13 +70,23 @@ struct Zip_reader::Stream {
 		if (count == 0) {
 			return 0;
 		}
-		self->source.clear_error();
-		self->source.seek(self->pos);
-		self->source.read(buf, count);
-		if (self->source.fail()) {
-			self->source.clear_error();
-			return 0;
+		const std::size_t pos = self->pos;
+		if (pos < self->window_at || pos + count > self->window_at + self->window.size()) {
+			if (count >= window_size) {
+				if (!self->read_source(buf, pos, count)) {
+					return 0;
+				}
+				self->pos += count;
+				return static_cast<uLong>(count);
+			}
+			self->window.resize(std::min(window_size, self->size - pos));
+			self->window_at = pos;
+			if (!self->read_source(self->window.data(), pos, self->window.size())) {
+				self->window.clear();
+				return 0;
+			}
 		}
+		std::memcpy(buf, self->window.data() + (pos - self->window_at), count);
 		self->pos += count;
 		return static_cast<uLong>(count);
 	}

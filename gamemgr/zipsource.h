@@ -14,8 +14,9 @@ class IDataSource;
 
 class Zip_reader {
 public:
-	// Opens the archive held in source, which is not owned and must outlive
-	// the reader; is_open() tells whether it is a zip archive at all.
+	// Opens the archive held in source, which is not owned, must outlive
+	// the reader and is moved by nobody else meanwhile; is_open() tells
+	// whether it is a zip archive at all.
 	explicit Zip_reader(IDataSource& source);
 	~Zip_reader();
 	Zip_reader(const Zip_reader&)            = delete;
