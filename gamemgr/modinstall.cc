@@ -621,7 +621,7 @@ int ExtractZip(Zip_reader& zip, const char* dest_dir) {
 		}
 		const std::string path = dest + name;
 		make_directory(std::string(directory_part(path)).c_str(), 0755, true);
-		if (name.back() != '/') {
+		if (!name.empty() && name.back() != '/') {
 			if (const int error = extract_to(zip, path, name, size, buffer)) {
 				return error;
 			}

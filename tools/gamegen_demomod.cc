@@ -85,8 +85,8 @@ void write_demomod_zip(const Game_generator& gen) {
 	        {"demomod.cfg", cfg},
 	        {"demomod/", ""},
 	        {"demomod/patch/", ""},
-	        {"demomod/patch/SHAPES.VGA", read_file(gen.static_path("shapes.vga"))},
 	        {"demomod/patch/PALETTES.FLX", read_file(gen.static_path("palettes.flx"))},
+	        {"demomod/patch/MAINSHP.FLX", read_file(gen.static_path("mainshp.flx"))},
 	        {"readme.txt", "The demo mod: install demomod.zip into the demo game.\n"},
 	};
 	// Written aside and moved in place whole, as every file of the game is.

@@ -33,12 +33,12 @@ TEST(DemoMod, InstallsIntoTheGeneratedGame) {
 	const std::string err    = testing::internal::GetCapturedStderr();
 	EXPECT_EQ(result, 0) << err;
 	EXPECT_EQ(err, "");
-	EXPECT_NE(out.find("\"demomod/patch/SHAPES.VGA\" being renamed to \"shapes.vga\""),
+	EXPECT_NE(out.find("\"demomod/patch/PALETTES.FLX\" being renamed to \"palettes.flx\""),
 	          std::string::npos)
 	        << out;
-	EXPECT_EQ(read_whole_file(game + "/mods/demomod/patch/shapes.vga"),
-	          read_whole_file(game + "/static/shapes.vga"));
-	EXPECT_TRUE(path_exists(game + "/mods/demomod/patch/palettes.flx"));
+	EXPECT_EQ(read_whole_file(game + "/mods/demomod/patch/palettes.flx"),
+	          read_whole_file(game + "/static/palettes.flx"));
+	EXPECT_TRUE(path_exists(game + "/mods/demomod/patch/mainshp.flx"));
 	EXPECT_FALSE(path_exists(game + "/mods/readme.txt"));
 
 	Game_list again(true);
