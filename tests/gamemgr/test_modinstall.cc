@@ -162,7 +162,12 @@ TEST_F(InstallTest, ArchivesThatAreNoModFail) {
 	        // that can name a folder.
 	        {{{"docs/mymod.cfg", bg_cfg}, {"docs/"}, {"docs/mymod/"}}, -4, ""},
 	        {{{".cfg", bg_cfg}, {"..cfg", bg_cfg}, {"...cfg", bg_cfg}, {"./"}, {"../"}}, -4, ""},
-	        {{{"<GAMEHOME>.cfg", bg_cfg}, {"<GAMEHOME>/"}, {"a\\b.cfg", bg_cfg}, {"a\\b/"}},
+	        {{{"<GAMEHOME>.cfg", bg_cfg},
+	          {"<GAMEHOME>/"},
+	          {"a\\b.cfg", bg_cfg},
+	          {"a\\b/"},
+	          {"a\x01.cfg", bg_cfg},
+	          {"a\x01/"}},
 	         -4,
 	         ""},
 	};
@@ -173,6 +178,13 @@ TEST_F(InstallTest, ArchivesThatAreNoModFail) {
 		}
 	}
 	EXPECT_FALSE(path_exists(mods + "/mymod.cfg"));
+
+	// A directory whose first record is damaged.
+	std::string zip                 = make_zip(mymod());
+	zip[zip.find("PK\x01\x02") + 2] = 'X';
+	write_whole_file(dir.file("mod.zip"), zip);
+	EXPECT_EQ(install_file(dir.file("mod.zip")), -3);
+	EXPECT_EQ(err, "InstallMod: Error calling unzGoToFirstFile\n");
 }
 
 TEST_F(InstallTest, ShortNamesAndSeveralCfgsInSortedOrder) {
@@ -306,6 +318,19 @@ TEST_F(InstallTest, DamagedMembersAreNeverWritten) {
 			EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos);
 		}
 	}
+
+	// An initgame.dat too large to read leaves the cfg's identity (and is
+	// then refused as a file); one failing its CRC refuses the mod.
+	const std::string flex_forge = make_flex({identity_entry("FORGE")});
+	EXPECT_EQ(install_zip(
+	                  mymod({raw_member("mymod/patch/initgame.dat", flex_forge, 0xFFFFFF00u, 0)})),
+	          -16);
+	EXPECT_NE(out.find("InstallMod: Mod wants to install to game: " + bg_title() + "\n"),
+	          std::string::npos);
+	EXPECT_EQ(install_zip(mymod(
+	                  {raw_member("mymod/patch/initgame.dat", flex_forge, flex_forge.size(), 1)})),
+	          -10);
+	EXPECT_EQ(err, "InstallMod: Error unzipping mod initgame. Not installing mod\n");
 
 	// A damaged cfg is refused before anything happens.
 	for (const Zip_member& cfg :
