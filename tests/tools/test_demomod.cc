@@ -10,14 +10,20 @@
 
 namespace fs = std::filesystem;
 
-// The generated demo game, copied so that installing leaves the
-// generator's output as written, finds its mod in the archive beside it.
+// The generated demo game finds its mod in the archive beside it. The
+// files the installer needs are copied by name: installing leaves the
+// generator's output as written, and other tests of the fixture may be
+// saving into its folder meanwhile.
 TEST(DemoMod, InstallsIntoTheGeneratedGame) {
 	Temp_dir          tmp;
 	const std::string game = tmp.file("games/demo");
-	fs::create_directories(tmp.file("games"));
+	const std::string from = ZOREL_DEMO_GAME;
+	fs::create_directories(game + "/static");
 	fs::create_directories(tmp.file("save"));
-	fs::copy(ZOREL_DEMO_GAME, game, fs::copy_options::recursive);
+	for (const char* name :
+	     {"demomod.zip", "static/initgame.dat", "static/mainshp.flx", "static/palettes.flx"}) {
+		fs::copy_file(from + "/" + name, game + "/" + name);
+	}
 	add_system_path("<GAMEHOME>", tmp.file("games"));
 	add_system_path("<SAVEHOME>", tmp.file("save"));
 	Configuration cfg;
