@@ -10,4 +10,5 @@ fi
 "${sudo_cmd[@]}" apt-get install -y --no-install-recommends </dev/null \
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev \
   googletest libgtest-dev libgmock-dev \
-  zlib1g-dev libpng-dev libfreetype-dev libicu-dev libminizip-dev
+  zlib1g-dev libpng-dev libfreetype-dev libicu-dev libminizip-dev \
+  libfontconfig-dev fonts-dejavu-core
