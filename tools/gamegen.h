@@ -42,10 +42,11 @@ struct Game_file {
 // gamegen_shapes.cc
 void write_shapes_vga(const Game_generator& gen);
 void write_gumps_vga(const Game_generator& gen);
-void write_fonts_vga(const Game_generator& gen);
 void write_faces_vga(const Game_generator& gen);
 void write_sprites_vga(const Game_generator& gen);
 void write_paperdol_vga(const Game_generator& gen);
+// gamegen_fonts.cc
+void write_fonts_vga(const Game_generator& gen);
 // gamegen_palettes.cc
 void write_palettes_flx(const Game_generator& gen);
 // gamegen_texts.cc

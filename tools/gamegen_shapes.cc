@@ -179,29 +179,6 @@ void write_gumps_vga(const Game_generator& gen) {
 	write_styled_file(gen, "gumps.vga", 64, Shape_style{1, 3, 48, 256, 40, 192, true});
 }
 
-// Fonts: one shape per font, a glyph frame per character code.
-void write_fonts_vga(const Game_generator& gen) {
-	auto                                rng = gen.rng_for("fonts.vga");
-	std::vector<std::unique_ptr<Shape>> shapes;
-	for (int font = 0; font < 10; font++) {
-		auto      shape = std::make_unique<Shape>();
-		const int h     = pick(rng, 7, 14);
-		for (int ch = 0; ch < 128; ch++) {
-			const int w = ch == ' ' ? 1 : pick(rng, 3, 10);
-			Pixels    pix(static_cast<std::size_t>(w) * h, 255);
-			if (ch > ' ') {
-				for (auto& p : pix) {
-					p = pick(rng, 0, 2) ? 255 : static_cast<std::uint8_t>(font + 1);
-				}
-			}
-			shape->add_frame(std::make_unique<Shape_frame>(pix.data(), w, h, 0, h - 1, true), ch);
-		}
-		shape->set_modified();
-		shapes.push_back(std::move(shape));
-	}
-	write_shapes(gen, "fonts.vga", shapes);
-}
-
 void write_faces_vga(const Game_generator& gen) {
 	write_styled_file(gen, "faces.vga", 48, Shape_style{1, 2, 56, 96, 64, 104, false});
 }
