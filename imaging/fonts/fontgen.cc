@@ -52,6 +52,31 @@ namespace {
 		int          m; // 1 with an outline, else 0.
 	};
 
+	bool pixel_set(const FT_Bitmap& bm, int x, int y) {
+		// A negative pitch stores the rows bottom up.
+		const std::ptrdiff_t pitch = bm.pitch;
+		const unsigned char* row =
+		        bm.buffer + (pitch >= 0 ? y * pitch : (std::ptrdiff_t(bm.rows) - 1 - y) * -pitch);
+		return bm.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x >> 3] & (0x80 >> (x & 7))) != 0
+		                                           : row[x] >= 128;
+	}
+
+	// No pixel to draw: FreeType renders a blank character as an empty
+	// bitmap or as a bitmap with nothing set.
+	bool is_blank(const FT_Bitmap& bm) {
+		if (!bm.buffer || bm.width == 0 || bm.rows == 0) {
+			return true;
+		}
+		for (unsigned y = 0; y < bm.rows; y++) {
+			for (unsigned x = 0; x < bm.width; x++) {
+				if (pixel_set(bm, int(x), int(y))) {
+					return false;
+				}
+			}
+		}
+		return true;
+	}
+
 	// A frame of box_w x box_h (the outline's margin added here) filled with
 	// bg, the bitmap's set pixels in fg; null when the box is too large.
 	std::unique_ptr<Shape_frame> glyph_frame(const FT_Bitmap* bitmap, int box_w, int box_h,
@@ -67,16 +92,8 @@ namespace {
 			const int bw = std::min<int>(bitmap->width, box_w);
 			const int bh = std::min<int>(bitmap->rows, box_h);
 			for (int y = 0; y < bh; y++) {
-				// A negative pitch stores the rows bottom up.
-				const std::ptrdiff_t pitch = bitmap->pitch;
-				const unsigned char* row =
-				        bitmap->buffer +
-				        (pitch >= 0 ? y * pitch : (std::ptrdiff_t(bitmap->rows) - 1 - y) * -pitch);
 				for (int x = 0; x < bw; x++) {
-					const bool set = bitmap->pixel_mode == FT_PIXEL_MODE_MONO
-					                         ? (row[x >> 3] & (0x80 >> (x & 7))) != 0
-					                         : row[x] >= 128;
-					if (set) {
+					if (pixel_set(*bitmap, x, y)) {
 						block[std::size_t(y + st.m) * w + x + st.m] = st.fg;
 					}
 				}
@@ -134,7 +151,7 @@ namespace {
 		}
 		const int adv_x = int(g->advance.x / 64);
 		const int adv_y = int(g->advance.y / 64);
-		if (g->bitmap.width == 0 || g->bitmap.rows == 0) {
+		if (is_blank(g->bitmap)) {
 			const FT_Size_Metrics& sm   = face->size->metrics;
 			const int              line = int((sm.ascender - sm.descender) / 64);
 			if (adv_x <= 0 || line <= 0) {

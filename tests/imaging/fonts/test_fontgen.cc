@@ -1,6 +1,10 @@
 #include "imaging/fonts/fontgen.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cstdint>
 #include <string>
@@ -11,6 +15,12 @@
 #include "shapes/vgafile.h"
 #include "tests/imaging/fonts/bdf_font.h"
 #include "tests/support/testsupport.h"
+
+// The system's font library leaks a few bytes while it parses its own
+// configuration; that is not ours to report.
+extern "C" const char* __lsan_default_suppressions() {
+	return "leak:libfontconfig.so\n";
+}
 
 namespace {
 
@@ -155,6 +165,61 @@ namespace {
 		}
 		Shape bold;
 		EXPECT_TRUE(gen_font_shape_system(&bold, "DejaVu Sans", "Bold", 66, 16, 1, 255, -1));
+	}
+
+	// FreeType's own figures for a glyph, rendered as the generator does.
+	struct Glyph_metrics {
+		int width, rows, left, top, advance, line;
+	};
+
+	Glyph_metrics freetype_metrics(const char* file, int code, int pixels) {
+		FT_Library lib  = nullptr;
+		FT_Face    face = nullptr;
+		EXPECT_EQ(FT_Init_FreeType(&lib), 0);
+		EXPECT_EQ(FT_New_Face(lib, file, 0, &face), 0);
+		FT_Set_Pixel_Sizes(face, 0, pixels);
+		FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO);
+		const FT_GlyphSlot  g = face->glyph;
+		const Glyph_metrics m{
+		        int(g->bitmap.width),
+		        int(g->bitmap.rows),
+		        g->bitmap_left,
+		        g->bitmap_top,
+		        int(g->advance.x / 64),
+		        int((face->size->metrics.ascender - face->size->metrics.descender) / 64)};
+		FT_Done_Face(face);
+		FT_Done_FreeType(lib);
+		return m;
+	}
+
+	TEST(SystemFonts, FileAndFamilyPlaceGlyphsByTheirOwnRules) {
+		const char* file = dejavu_file();
+		ASSERT_NE(file, nullptr);
+		const Glyph_metrics a  = freetype_metrics(file, 'A', 16);
+		const Glyph_metrics sp = freetype_metrics(file, ' ', 16);
+		Shape               by_file, by_family;
+		ASSERT_TRUE(gen_font_shape(&by_file, file, 66, 16, 1, 255, 4));
+		ASSERT_TRUE(gen_font_shape_system(&by_family, "DejaVu Sans", "Book", 66, 16, 1, 255, 4));
+		// The file's rules: the bitmap's box, hot spot at left + 1, top + 1.
+		const Shape_frame* fa = by_file.get_frame('A');
+		ASSERT_NE(fa, nullptr);
+		EXPECT_EQ(fa->get_width(), a.width + 2);
+		EXPECT_EQ(fa->get_height(), a.rows + 2);
+		EXPECT_EQ(fa->get_xleft(), a.left + 1);
+		EXPECT_EQ(fa->get_yabove(), a.top + 1);
+		const Shape_frame* ya = by_family.get_frame('A');
+		ASSERT_NE(ya, nullptr);
+		// The family's rules: the larger of bitmap and advance, hot spot at
+		// 1 - left, top + 1; a blank glyph is its advance by the line.
+		EXPECT_EQ(ya->get_width(), std::max(a.width, a.advance) + 2);
+		EXPECT_EQ(ya->get_height(), a.rows + 2);
+		EXPECT_EQ(ya->get_xleft(), 1 - a.left);
+		EXPECT_EQ(ya->get_yabove(), a.top + 1);
+		const Shape_frame* ys = by_family.get_frame(' ');
+		EXPECT_EQ(ys->get_width(), sp.advance + 2);
+		EXPECT_EQ(ys->get_height(), sp.line + 2);
+		EXPECT_EQ(ys->get_xleft(), 1);
+		EXPECT_EQ(ys->get_yabove(), 1);
 	}
 
 	TEST(SystemFonts, UnknownFamilyIsFalseNotAFallback) {
