@@ -1,13 +1,17 @@
-// zorel_gamegen <out-folder>: writes a small, complete synthetic game into
-// <out-folder>/static, the same bytes on every run.
+// zorel_gamegen <out-folder> [<data-folder>]: writes a small, complete
+// synthetic game into <out-folder>/static, the same bytes on every run.
+// With a data folder it also writes <out-folder>/zorel.cfg, a configuration
+// naming the game (key "demo", the default game) and the data folder.
 #include "tools/gamegen.h"
 #include "tools/gamegen_identity.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
 
+#include "conf/Configuration.h"
 #include "files/Flex.h"
 #include "files/databuf.h"
 #include "files/exceptions.h"
@@ -26,8 +30,30 @@ namespace {
 	};
 
 	int usage() {
-		std::cerr << "Usage: zorel_gamegen <out-folder>" << std::endl;
+		std::cerr << "Usage: zorel_gamegen <out-folder> [<data-folder>]" << std::endl;
 		return 2;
+	}
+
+	std::string absolute(const std::string& path) {
+		char* full = realpath(path.c_str(), nullptr);
+		if (!full) {
+			return path;
+		}
+		std::string result = full;
+		std::free(full);
+		return result;
+	}
+
+	// The configuration's paths are absolute: the one output that depends
+	// on where the game is written.
+	bool write_demo_config(const std::string& out, const std::string& data_dir) {
+		Configuration cfg;
+		cfg.read_abs_config_file(out + "/zorel.cfg", "config");
+		cfg.set("config/disk/data_path", absolute(data_dir), false);
+		cfg.set("config/disk/game/demo/path", absolute(out), false);
+		cfg.set("config/disk/game/demo/title", "Zorel demo", false);
+		cfg.set("config/zstudio/default_game", "demo", false);
+		return cfg.write_back();
 	}
 
 } // namespace
@@ -42,7 +68,7 @@ std::mt19937 Game_generator::rng_for(const std::string& name) const {
 }
 
 int main(int argc, char** argv) {
-	if (argc != 2 || argv[1][0] == '-') {
+	if (argc < 2 || argc > 3 || argv[1][0] == '-') {
 		return usage();
 	}
 	const std::string out = argv[1];
@@ -62,23 +88,12 @@ int main(int argc, char** argv) {
 		std::cerr << "zorel_gamegen: " << e.what() << std::endl;
 		return 1;
 	}
+	if (argc == 3 && !write_demo_config(out, argv[2])) {
+		std::cerr << "zorel_gamegen: cannot write " << out << "/zorel.cfg" << std::endl;
+		return 1;
+	}
 	std::cout << "zorel_gamegen: wrote " << sizeof(game_files) / sizeof(game_files[0])
 	          << " files to " << static_dir << std::endl;
 	std::cout << "zorel_gamegen: wrote " << gen.game_path("demomod.zip") << std::endl;
 	return 0;
-}
-
-void write_flex_file(const std::string& path, const std::vector<std::string>& objects) {
-	OFileDataSource out(path);
-	{
-		Flex_writer writer(out, "Written by ZorelStudio", objects.size());
-		for (const std::string& object : objects) {
-			out.write(object.data(), object.size());
-			writer.finish_object();
-		}
-		if (!writer.close()) {
-			throw file_write_exception(path);
-		}
-	}
-	out.close();
 }

@@ -1,0 +1,46 @@
+// The exported signal handlers the builder file binds by name, and the
+// handlers the code connects itself (never bound in the file, or they
+// would run twice).
+#ifndef ZOREL_MAPEDIT_HANDLERS_H
+#define ZOREL_MAPEDIT_HANDLERS_H
+
+#include <gtk/gtk.h>
+
+extern "C" {
+// Main window.
+G_MODULE_EXPORT void on_main_window_destroy_event(GtkWidget* widget, gpointer user);
+// Hides the widget it is attached to; true, so a delete event hides a
+// window instead of destroying it.
+G_MODULE_EXPORT gboolean zorel_widget_hide(GtkWidget* widget);
+
+// Prompt dialog.
+G_MODULE_EXPORT void     on_prompt3_yes_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_prompt3_no_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_prompt3_cancel_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT gboolean on_prompt3_dialog_delete_event(GtkWidget* dialog, GdkEvent* event,
+                                                        gpointer user);
+
+// Preferences.
+G_MODULE_EXPORT void     on_preferences_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void     on_prefs_apply_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_prefs_okay_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_prefs_cancel_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT gboolean on_prefs_window_delete_event(GtkWidget* widget, GdkEvent* event,
+                                                      gpointer user);
+G_MODULE_EXPORT void     on_prefs_prompts_reset_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_prefs_background_choose_clicked(GtkButton* button, gpointer user);
+
+// Game information.
+G_MODULE_EXPORT void on_set_game_information_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_gameinfo_charset_changed(GtkComboBox* combo, gpointer user);
+}
+
+// Connected in code.
+void     on_zoom_up_clicked(GtkButton* button, gpointer user);
+void     on_zoom_down_clicked(GtkButton* button, gpointer user);
+void     on_zoom_bilinear_toggled(GtkToggleButton* button, gpointer user);
+gboolean on_zoom_key_press(GtkWidget* widget, GdkEventKey* event, gpointer user);
+void     on_gameinfo_apply_clicked(GtkButton* button, gpointer user);
+gboolean draw_background_swatch(GtkWidget* widget, cairo_t* cr, gpointer user);
+
+#endif

@@ -1,0 +1,102 @@
+#include "mapedit/responder.h"
+
+#include <gtk/gtk.h>
+
+#include <iostream>
+
+#include "mapedit/studio.h"
+
+namespace {
+
+	Responder& current_responder() {
+		static Responder responder;
+		return responder;
+	}
+
+	Answer run_file_dialog(const Question& q) {
+		const bool           folder = q.kind == Question_kind::folder;
+		const bool           save   = q.kind == Question_kind::save_file;
+		GtkFileChooserAction action = folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+		                              : save ? GTK_FILE_CHOOSER_ACTION_SAVE
+		                                     : GTK_FILE_CHOOSER_ACTION_OPEN;
+		GtkWidget*           dialog = gtk_file_chooser_dialog_new(
+		                  q.text.c_str(), q.parent, action, "_Cancel", GTK_RESPONSE_CANCEL,
+                save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+		gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+		gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+		if (save) {
+			gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
+		}
+		if (!q.filter_pattern.empty()) {
+			GtkFileFilter* filter = gtk_file_filter_new();
+			gtk_file_filter_set_name(filter, q.filter_name.c_str());
+			gtk_file_filter_add_pattern(filter, q.filter_pattern.c_str());
+			gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);
+		}
+		if (!q.start_folder.empty()) {
+			gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), q.start_folder.c_str());
+		}
+		Answer answer;
+		if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+			if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+				answer.choice = 0;
+				answer.path   = name;
+				g_free(name);
+			}
+		}
+		gtk_widget_destroy(dialog);
+		return answer;
+	}
+
+	Answer run_colour_dialog(const Question& q) {
+		GtkWidget* dialog = gtk_color_chooser_dialog_new(q.text.c_str(), q.parent);
+		gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+		g_object_set(dialog, "show-editor", TRUE, nullptr);
+		const GdkRGBA start = {((q.colour >> 16) & 0xff) / 255.0, ((q.colour >> 8) & 0xff) / 255.0,
+		                       (q.colour & 0xff) / 255.0, 1.0};
+		gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(dialog), &start);
+		Answer answer;
+		if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
+			GdkRGBA chosen;
+			gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(dialog), &chosen);
+			const auto channel = [](double v) {
+				return static_cast<std::uint32_t>(v * 255) & 0xffu;
+			};
+			answer.choice = 0;
+			answer.colour = (channel(chosen.red) << 16) | (channel(chosen.green) << 8) |
+			                channel(chosen.blue);
+		}
+		gtk_widget_destroy(dialog);
+		return answer;
+	}
+
+} // namespace
+
+Answer run_real_dialog(const Question& question) {
+	switch (question.kind) {
+	case Question_kind::prompt: {
+		ZorelStudio* studio = ZorelStudio::get_instance();
+		Answer       answer;
+		if (!studio) {
+			std::cerr << question.text << std::endl;
+			answer.choice = 0;
+			return answer;
+		}
+		answer.choice = studio->run_prompt_dialog(question.text, question.buttons, question.parent);
+		return answer;
+	}
+	case Question_kind::colour:
+		return run_colour_dialog(question);
+	default:
+		return run_file_dialog(question);
+	}
+}
+
+Answer ask_user(const Question& question) {
+	const Responder& responder = current_responder();
+	return responder ? responder(question) : run_real_dialog(question);
+}
+
+void set_responder(Responder responder) {
+	current_responder() = std::move(responder);
+}

@@ -1,0 +1,210 @@
+// The application object: the one ZorelStudio of the process, built by
+// main from the command line. It owns the builder with every window, the
+// configuration and the game list, the open game's state, and offers the
+// widget helpers and prompts every window uses.
+#ifndef ZOREL_MAPEDIT_STUDIO_H
+#define ZOREL_MAPEDIT_STUDIO_H
+
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mapedit/cmdline.h"
+
+class Configuration;
+class Game_list;
+class BaseGameInfo;
+
+// Deleters for the GObjects the application object owns.
+struct Gobject_unref {
+	void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <class T> using Gobject_ptr = std::unique_ptr<T, Gobject_unref>;
+
+class ZorelStudio {
+public:
+	// The whole start-up; may end the process (exit codes: 1 for -h, a
+	// missing display or builder file, no game and none created; -1 when no
+	// data folder holds zorel.flx).
+	ZorelStudio(int argc, char** argv);
+	~ZorelStudio();
+	ZorelStudio(const ZorelStudio&)            = delete;
+	ZorelStudio& operator=(const ZorelStudio&) = delete;
+
+	// The one object, null outside its lifetime.
+	static ZorelStudio* get_instance() { return self; }
+
+	// Runs the GTK main loop until a handler quits it.
+	void run();
+
+	GtkBuilder*        get_builder() const { return app_xml.get(); }
+	GtkWidget*         get_main_window() const { return app; }
+	const std::string& get_builder_path() const { return builder_path; }
+	const std::string& get_css_path() const { return css_path; }
+	Configuration*     get_config() const { return config_file.get(); }
+	Game_list*         get_game_list() const { return game_list.get(); }
+
+	// --- Settings and the open game ---------------------------------------
+	int                get_shape_scale() const { return shape_scale; }
+	bool               get_shape_bilinear() const { return shape_bilinear; }
+	std::uint32_t      get_background_color() const { return background_color; }
+	void               set_background_color(std::uint32_t c) { background_color = c; }
+	bool               get_animating_shapes() const { return animating_shapes; }
+	bool               get_palette_cycling() const { return palette_cycling; }
+	bool               get_translucent_drawing() const { return translucent_drawing; }
+	const std::string& get_image_editor() const { return image_editor; }
+	const std::string& get_edit_filetype() const { return edit_filetype; }
+	const std::string& get_default_game() const { return default_game; }
+	// Whether a game is open (its static folder known).
+	bool               game_is_open() const { return !static_path.empty(); }
+	const std::string& get_codepage() const { return codepage; }
+	int                get_game_index() const { return game_index; }
+	int                get_mod_index() const { return mod_index; }
+	// The open mod's information, else the open game's; null when none.
+	BaseGameInfo* get_game_info_object();
+	// The game palette, 768 bytes of 6-bit RGB; empty while no game is open.
+	std::vector<std::uint8_t>& get_palette() { return palette; }
+
+	// --- Start-up pieces ----------------------------------------------------
+	void create_zoom_box();
+	void set_engine_controls_sensitive(bool on);
+	// Zoom steps (the zoom box's buttons and the '+' and '-' keys).
+	void zoom_up();
+	void zoom_down();
+	// The zoom box's check button: bilinear or nearest scaling.
+	void       set_shape_bilinear(bool on) { shape_bilinear = on; }
+	GtkWidget* get_zoom_up_button() const { return zoom_up_button; }
+	GtkWidget* get_zoom_down_button() const { return zoom_down_button; }
+	GtkWidget* get_zoom_label() const { return zoom_label; }
+
+	// --- Widget helpers by builder id (mapedit/widgets.cc) -----------------
+	// Getters that must return a value stop with an assertion naming "btn"
+	// or "field" when the id is missing; setters then do nothing.
+	GtkWidget*  get_widget(const char* id) const;
+	void        set_visible(const char* id, bool vis);
+	void        set_sensitive(const char* id, bool on);
+	int         get_spin(const char* id);
+	void        set_spin(const char* id, int value, bool sensitive = true);
+	void        set_spin_with_range(const char* id, int value, int low, int high);
+	void        set_spin_range(const char* id, int low, int high);
+	bool        get_toggle(const char* id);
+	void        set_toggle(const char* id, bool state, bool sensitive = true);
+	unsigned    get_bit_toggles(const char* const* ids, int count);
+	void        set_bit_toggles(const char* const* ids, int count, unsigned bits);
+	int         get_combo_index(const char* id);
+	void        set_combo_index(const char* id, int index, bool sensitive = true);
+	int         get_num_entry(const char* id);
+	void        set_num_entry(const char* id, int value, bool hex = false, bool sensitive = true);
+	void        set_entry(const char* id, const char* text, bool sensitive = true);
+	const char* get_text_entry(const char* id);
+	unsigned    set_statusbar(const char* id, unsigned context, const char* text);
+	void        remove_statusbar(const char* id, unsigned context, unsigned message);
+	// The palette index nearest to the 6-bit colour; the first wins a tie.
+	// -1 while there is no palette.
+	int find_palette_color(int r, int g, int b) const;
+	// Connects callback to the change signal of every input widget under
+	// root, skipping the widgets named in skip_names and what they contain.
+	static void connect_change_signals(GtkWidget* root, GCallback callback, gpointer user,
+	                                   const char* const* skip_names = nullptr, int skip_count = 0);
+
+	// --- Prompts (mapedit/prompt.cc) ----------------------------------------
+	// Modal prompt: 0 for the first button, 1 the second, 2 the third. A
+	// null label hides its button; a null parent means the active window.
+	int prompt(const char* message, const char* yes = "Yes", const char* no = nullptr,
+	           const char* cancel = nullptr, GtkWindow* parent = nullptr);
+	// May the named window's unsaved changes be thrown away?
+	bool ask_discard(bool& modified, const char* name, GtkWindow* parent = nullptr);
+	// Runs the builder's prompt dialog (or its own copy when that dialog
+	// already waits) for the responder's default.
+	int run_prompt_dialog(const std::string& message, const std::vector<std::string>& buttons,
+	                      GtkWindow* parent);
+
+	// --- Preferences (mapedit/prefs.cc) -------------------------------------
+	void open_preferences();
+	void apply_preferences();
+	void reset_prompts();
+	void choose_background_color();
+
+	// --- Game information (mapedit/gameinfo.cc) -----------------------------
+	void open_game_information();
+	void apply_game_information();
+	void show_codepage_sample();
+
+private:
+	friend struct Studio_test_access;
+
+	void       read_zoom_settings(const Studio_options& opts);
+	void       load_builder_file(const Studio_options& opts);
+	void       load_css_file(const Studio_options& opts);
+	void       set_zoom(int scale);
+	void       open_first_game(const Studio_options& opts);
+	void       setup_edit_modes();
+	GtkWidget* prompt_dialog_icon();
+
+	static ZorelStudio* self;
+
+	// User interface.
+	Gobject_ptr<GtkBuilder>     app_xml;
+	GtkWidget*                  app = nullptr;
+	Gobject_ptr<GtkCssProvider> css_provider;
+	std::string                 builder_path;
+	std::string                 css_path;
+	GtkWidget*                  notebook         = nullptr;
+	GtkWidget*                  zoom_label       = nullptr;
+	GtkWidget*                  zoom_down_button = nullptr;
+	GtkWidget*                  zoom_up_button   = nullptr;
+	guint                       palette_timer    = 0;
+	int                         window_width     = 0;
+	int                         window_height    = 0;
+	bool                        prompt_prepared  = false;
+	bool                        prompt_busy      = false;
+	bool                        gameinfo_wired   = false;
+
+	// Settings.
+	std::unique_ptr<Configuration> config_file;
+	std::unique_ptr<Game_list>     game_list;
+	std::string                    image_editor;
+	std::string                    edit_filetype;
+	std::string                    default_game;
+	std::uint32_t                  background_color    = 0x808080;
+	int                            shape_scale         = 0;
+	bool                           shape_bilinear      = false;
+	bool                           animating_shapes    = true;
+	bool                           palette_cycling     = true;
+	bool                           translucent_drawing = true;
+
+	// The open game (filled when a game is opened).
+	std::string               static_path;
+	int                       game_type  = 1;
+	bool                      expansion  = false;
+	bool                      beta       = false;
+	int                       game_index = -1;
+	int                       mod_index  = -1;
+	std::string               codepage   = "ASCII";
+	std::vector<std::uint8_t> palette;
+};
+
+// The prompt for code without the object at hand.
+int prompt(const char* message, const char* yes = "Yes", const char* no = nullptr,
+           const char* cancel = nullptr, GtkWindow* parent = nullptr);
+// Formats the text and shows it with the one button "Okay".
+void alert(const char* format, ...) G_GNUC_PRINTF(1, 2);
+// copy_file; a failure is shown with alert and gives false.
+bool copy_file_with_alert(const char* src, const char* dest);
+// Number typed in an entry: "0x" hexadecimal, else signed decimal; blanks
+// first are skipped; an empty text gives empty_value.
+int get_num_entry(GtkWidget* entry, int empty_value);
+// The number parsing alone, for the text of an entry.
+int        parse_num_entry_text(const char* text, int empty_value);
+GtkWidget* add_menu_item(GtkMenu* menu, const char* label = nullptr, GCallback callback = nullptr,
+                         gpointer user = nullptr, GSList* radio_group = nullptr);
+GtkWidget* create_arrow_button(bool down, GCallback callback, gpointer user);
+// A usecode function's number by name: the editor has no table, so -1.
+int find_usecode_function(const char* name);
+// Stops with an assertion naming what (a "btn" or "field" id missing).
+[[noreturn]] void studio_assertion_failed(const char* what);
+
+#endif

@@ -1,0 +1,107 @@
+// zorel_datagen <data-folder>: writes the editor's data archives, the
+// starter files of a new game and the prompt's icon into <data-folder>,
+// the same bytes on every run.
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/exceptions.h"
+#include "files/utils.h"
+#include "shapes/vgafile.h"
+#include "tools/datagen.h"
+#include "tools/gamegen.h"
+
+namespace {
+
+	// An archive of numbered objects; the ones not set stay empty.
+	class Archive {
+	public:
+		void set(std::size_t index, std::string bytes) {
+			if (objects.size() <= index) {
+				objects.resize(index + 1);
+			}
+			objects[index] = std::move(bytes);
+		}
+		void write(const std::string& path) const { write_flex_file(path, objects); }
+
+	private:
+		std::vector<std::string> objects;
+	};
+
+	// The engine messages (objects 20 to 23 of zorel.flx) are written by the
+	// texts' message writer; until it is linked here they stay empty.
+	void add_engine_messages(Archive&) {}
+
+	// The default shape data files of a standard game are written by the
+	// shape data writers; until they are linked here they stay empty.
+	void add_default_shape_data(Archive&, bool) {}
+
+	void write_engine_archive(const std::string& dir) {
+		Archive archive;
+		add_engine_messages(archive);
+		archive.set(29, shape_bytes(*make_font_shape(false)));
+		archive.set(30, shape_bytes(*make_font_shape(true)));
+		archive.set(31, shape_bytes(*make_shortcut_bar_shape()));
+		archive.write(dir + "/zorel.flx");
+	}
+
+	void write_black_gate_archive(const std::string& dir) {
+		Archive archive;
+		auto    body = make_figure_shape(4, 24, 40, 64);
+		auto    arms = make_figure_shape(2, 20, 30, 80);
+		archive.set(3, shape_archive_bytes({body.get(), arms.get()}));
+		auto face = make_figure_shape(3, 40, 44, 96);
+		archive.set(4, shape_archive_bytes({face.get()}));
+		add_default_shape_data(archive, false);
+		archive.write(dir + "/zorel_bg.flx");
+	}
+
+	void write_serpent_isle_archive(const std::string& dir) {
+		Archive archive;
+		add_default_shape_data(archive, true);
+		archive.write(dir + "/zorel_si.flx");
+	}
+
+	// The starter files of a new game: empty shape files, one grey palette
+	// and an empty text archive, so that a new game opens cleanly.
+	void write_new_game_files(const std::string& dir) {
+		const std::string new_dir = dir + "/zstudio/new";
+		make_directory(new_dir.c_str(), 0755, true);
+		for (const char* name :
+		     {"shapes.vga", "faces.vga", "gumps.vga", "sprites.vga", "fonts.vga", "paperdol.vga"}) {
+			write_shape_file((new_dir + "/" + name).c_str(), nullptr, 0, false);
+		}
+		std::string palette(768, '\0');
+		for (int i = 0; i < 256; ++i) {
+			palette[3 * i] = palette[3 * i + 1] = palette[3 * i + 2] = static_cast<char>(i / 4);
+		}
+		write_flex_file(new_dir + "/palettes.flx", {palette});
+		write_flex_file(new_dir + "/text.flx", {});
+	}
+
+} // namespace
+
+int main(int argc, char** argv) {
+	if (argc != 2 || argv[1][0] == '-') {
+		std::cerr << "Usage: zorel_datagen <data-folder>" << std::endl;
+		return 2;
+	}
+	const std::string dir = argv[1];
+	make_directory((dir + "/icons").c_str(), 0755, true);
+	if (!file_exists(dir + "/icons")) {
+		std::cerr << "zorel_datagen: cannot create " << dir << std::endl;
+		return 1;
+	}
+	try {
+		write_engine_archive(dir);
+		write_black_gate_archive(dir);
+		write_serpent_isle_archive(dir);
+		write_new_game_files(dir);
+		write_warning_icon(dir + "/icons/zorel_warning.png");
+	} catch (const zorel_exception& e) {
+		std::cerr << "zorel_datagen: " << e.what() << std::endl;
+		return 1;
+	}
+	return 0;
+}
