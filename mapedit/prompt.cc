@@ -106,6 +106,8 @@ int ZorelStudio::run_prompt_dialog(const std::string&              message,
 		prompt_prepared = true;
 	}
 	GtkWidget* dialog = GTK_WIDGET(gtk_builder_get_object(builder, "prompt3_dialog"));
+	// Named as the builder's own, so that the style file applies to it.
+	gtk_widget_set_name(dialog, "prompt3_dialog");
 	if (!parent) {
 		parent = active_window_other_than(dialog, app);
 	}

@@ -218,6 +218,8 @@ void ZorelStudio::load_builder_file(const Studio_options& opts) {
 	g_slist_free(objects);
 	app = GTK_WIDGET(gtk_builder_get_object(app_xml.get(), "main_window"));
 	g_assert(app != nullptr);
+	// Closing the window destroys it before this object goes.
+	g_object_add_weak_pointer(G_OBJECT(app), reinterpret_cast<gpointer*>(&app));
 }
 
 void ZorelStudio::load_css_file(const Studio_options& opts) {

@@ -1,0 +1,145 @@
+#include "tests/mapedit/guikit.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+
+#include "files/utils.h"
+
+std::string build_data_dir() {
+	return ZOREL_BUILD_DIR "/data";
+}
+
+Recording_responder::Recording_responder() {
+	set_responder([this](const Question& q) {
+		questions.push_back(q);
+		if (answers.empty()) {
+			return Answer{};
+		}
+		Answer a = answers.front();
+		answers.pop_front();
+		return a;
+	});
+}
+
+Recording_responder::~Recording_responder() {
+	set_responder(nullptr);
+}
+
+Fd_capture::Fd_capture(int fd_) : fd(fd_) {
+	char      name[] = "/tmp/zorel-capture-XXXXXX";
+	const int out    = mkstemp(name);
+	path             = name;
+	std::fflush(fd == 1 ? stdout : stderr);
+	std::cout.flush();
+	std::cerr.flush();
+	saved = dup(fd);
+	dup2(out, fd);
+	close(out);
+}
+
+Fd_capture::~Fd_capture() {
+	std::fflush(fd == 1 ? stdout : stderr);
+	std::cout.flush();
+	dup2(saved, fd);
+	close(saved);
+	std::remove(path.c_str());
+}
+
+std::string Fd_capture::text() {
+	std::fflush(fd == 1 ? stdout : stderr);
+	std::cout.flush();
+	std::cerr.flush();
+	return read_whole_file(path);
+}
+
+bool wait_until(const std::function<bool()>& pred, int timeout_ms) {
+	const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+	while (!pred()) {
+		if (std::chrono::steady_clock::now() > end) {
+			return false;
+		}
+		if (!g_main_context_iteration(nullptr, FALSE)) {
+			g_usleep(2000);
+		}
+	}
+	return true;
+}
+
+void pump(int ms) {
+	const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+	while (std::chrono::steady_clock::now() < end) {
+		if (!g_main_context_iteration(nullptr, FALSE)) {
+			g_usleep(2000);
+		}
+	}
+}
+
+void save_screenshot(GtkWidget* widget, const std::string& name) {
+	GdkWindow* window = gtk_widget_get_window(widget);
+	if (!window) {
+		return;
+	}
+	const std::string dir = ZOREL_BUILD_DIR "/test-artifacts";
+	make_directory(dir.c_str(), 0755, true);
+	GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
+	                                             gdk_window_get_height(window));
+	if (shot) {
+		gdk_pixbuf_save(shot, (dir + "/" + name + ".png").c_str(), "png", nullptr, nullptr);
+		g_object_unref(shot);
+	}
+}
+
+void Studio_test::SetUp() {
+	if (!g_getenv("DISPLAY") && !g_getenv("WAYLAND_DISPLAY")) {
+		GTEST_SKIP() << "no display (run under xvfb-run -a)";
+	}
+	char cwd[4096];
+	old_cwd = getcwd(cwd, sizeof cwd) ? cwd : ".";
+	// -p makes the working folder the home folder.
+	ASSERT_EQ(chdir(home.path().c_str()), 0);
+	responder = std::make_unique<Recording_responder>();
+}
+
+void Studio_test::TearDown() {
+	studio.reset();
+	pump(10);
+	responder.reset();
+	if (!old_cwd.empty()) {
+		(void)chdir(old_cwd.c_str());
+	}
+}
+
+void Studio_test::write_config(const std::string& zstudio_keys, bool with_game) {
+	std::string games;
+	if (with_game) {
+		make_directory(home.file("testgame/static").c_str(), 0755, true);
+		games = "<game><testgame><path>" + home.file("testgame") +
+		        "</path><title>Test game</title><editing>yes</editing></testgame></game>";
+	}
+	write_whole_file(config_path(), "<config><disk><data_path>" + build_data_dir() +
+	                                        "</data_path>" + games + "</disk><zstudio>" +
+	                                        zstudio_keys + "</zstudio></config>\n");
+	config_written = true;
+}
+
+ZorelStudio& Studio_test::start(std::vector<std::string> extra) {
+	if (!config_written) {
+		write_config("<default_game>testgame</default_game>");
+	}
+	std::vector<std::string> args = {
+	        "zorel_studio",  "-s", "-p", "-c", config_path(), "-x", build_data_dir(), "-y",
+	        build_data_dir()};
+	args.insert(args.end(), extra.begin(), extra.end());
+	std::vector<char*> argv;
+	for (std::string& a : args) {
+		argv.push_back(a.data());
+	}
+	argv.push_back(nullptr);
+	studio = std::make_unique<ZorelStudio>(static_cast<int>(args.size()), argv.data());
+	pump(20);
+	return *studio;
+}

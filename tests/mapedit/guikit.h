@@ -1,0 +1,109 @@
+// The GUI test kit: the application object built in a real window (under
+// Xvfb in CI) from a temporary configuration, a responder that records
+// every question and answers it, main-loop waits with time-outs, output
+// captured at the descriptor level, and screenshots under
+// <build>/test-artifacts/.
+#ifndef ZOREL_TESTS_MAPEDIT_GUIKIT_H
+#define ZOREL_TESTS_MAPEDIT_GUIKIT_H
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mapedit/responder.h"
+#include "mapedit/studio.h"
+#include "tests/support/testsupport.h"
+
+// Reaches the application object's open-game state, which opening a game
+// fills in the program.
+struct Studio_test_access {
+	static void open_game(ZorelStudio& s, int game_index, int mod_index,
+	                      const std::string& codepage) {
+		s.static_path = "<STATIC>";
+		s.game_index  = game_index;
+		s.mod_index   = mod_index;
+		s.codepage    = codepage;
+	}
+	static void set_palette(ZorelStudio& s, std::vector<std::uint8_t> pal) {
+		s.palette = std::move(pal);
+	}
+};
+
+// Answers questions in order from a queue (the default answer when it is
+// empty) and keeps every question asked.
+class Recording_responder {
+public:
+	Recording_responder();
+	~Recording_responder();
+	Recording_responder(const Recording_responder&)            = delete;
+	Recording_responder& operator=(const Recording_responder&) = delete;
+
+	void answer(Answer a) { answers.push_back(std::move(a)); }
+	void answer_choice(int choice) {
+		Answer a;
+		a.choice = choice;
+		answer(a);
+	}
+	const std::vector<Question>& asked() const { return questions; }
+
+private:
+	std::vector<Question> questions;
+	std::deque<Answer>    answers;
+};
+
+// Collects what is written on a descriptor (1 or 2) while it lives.
+class Fd_capture {
+public:
+	explicit Fd_capture(int fd);
+	~Fd_capture();
+	Fd_capture(const Fd_capture&)            = delete;
+	Fd_capture& operator=(const Fd_capture&) = delete;
+	// Everything written so far.
+	std::string text();
+
+private:
+	int         fd;
+	int         saved;
+	std::string path;
+};
+
+// Runs the main loop until pred holds or timeout_ms passed; pred's value.
+bool wait_until(const std::function<bool()>& pred, int timeout_ms = 3000);
+// Runs pending main-loop work for about ms milliseconds.
+void pump(int ms = 50);
+// Saves the widget's window as <build>/test-artifacts/<name>.png.
+void save_screenshot(GtkWidget* widget, const std::string& name);
+
+// A temporary home with a configuration, and the application object
+// built on it with "-p -c <config> -x <data> -y <data>" and extra options.
+class Studio_test : public ::testing::Test {
+protected:
+	void SetUp() override;
+	void TearDown() override;
+
+	// The configuration's text before start-up; a game folder "testgame"
+	// exists unless with_game is false.
+	void write_config(const std::string& zstudio_keys, bool with_game = true);
+	// Builds the application object (writing the default configuration
+	// first when none was written).
+	ZorelStudio& start(std::vector<std::string> extra = {});
+	std::string  config_path() const { return home.file("zorel.cfg"); }
+	std::string  config_text() const { return read_whole_file(config_path()); }
+	GtkWidget*   widget(const char* id) const { return studio->get_widget(id); }
+
+	Temp_dir                             home;
+	std::string                          old_cwd;
+	bool                                 config_written = false;
+	std::unique_ptr<Recording_responder> responder;
+	std::unique_ptr<ZorelStudio>         studio;
+};
+
+// The data folder of the build (the archives and the builder file).
+std::string build_data_dir();
+
+#endif

@@ -1,0 +1,89 @@
+// The game-information window: only with an open game; the code page and
+// menu string stored in the game's configuration.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gamemgr/modmgr.h"
+#include "tests/mapedit/guikit.h"
+
+namespace {
+
+	std::string text_of(GtkWidget* view) {
+		GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+		GtkTextIter    start, end;
+		gtk_text_buffer_get_bounds(buffer, &start, &end);
+		gchar*      text   = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+		std::string result = text;
+		g_free(text);
+		return result;
+	}
+
+	void set_text(GtkWidget* view, const char* text) {
+		gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), text, -1);
+	}
+
+	int count_lines(const std::string& s) {
+		int n = 0;
+		for (char c : s) {
+			n += c == '\n';
+		}
+		return n;
+	}
+
+} // namespace
+
+using GameInformation = Studio_test;
+
+TEST_F(GameInformation, DoesNotOpenWithoutAGame) {
+	start();
+	gtk_menu_item_activate(GTK_MENU_ITEM(widget("set_game_information")));
+	pump(50);
+	EXPECT_FALSE(gtk_widget_get_visible(widget("game_information")));
+	Studio_test_access::open_game(*studio, -1, -1, "ASCII");
+	studio->open_game_information();
+	EXPECT_FALSE(gtk_widget_get_visible(widget("game_information")));
+}
+
+TEST_F(GameInformation, ShowsTheCodePageAndItsChart) {
+	start();
+	const int index = studio->get_game_list()->find_game_index("testgame");
+	ASSERT_GE(index, 0);
+	Studio_test_access::open_game(*studio, index, -1, "CP1252");
+	gtk_menu_item_activate(GTK_MENU_ITEM(widget("set_game_information")));
+	pump(100);
+	EXPECT_TRUE(gtk_widget_get_visible(widget("game_information")));
+	EXPECT_EQ(studio->get_combo_index("gameinfo_charset"), 4);
+	EXPECT_EQ(count_lines(text_of(widget("gameinfo_codepage_display"))), 17);
+	EXPECT_EQ(text_of(widget("gameinfo_menustring")), "Test game");
+	save_screenshot(widget("game_information"), "game_information");
+	studio->set_combo_index("gameinfo_charset", 0);
+	EXPECT_EQ(count_lines(text_of(widget("gameinfo_codepage_display"))), 9);
+	gtk_widget_hide(widget("game_information"));
+	// A code page the editor does not offer opens as "ASCII".
+	Studio_test_access::open_game(*studio, index, -1, "CP9999");
+	studio->open_game_information();
+	EXPECT_EQ(studio->get_combo_index("gameinfo_charset"), 0);
+}
+
+TEST_F(GameInformation, ApplyStoresTheMenuStringInTheGamesOwnCode) {
+	start();
+	const int index = studio->get_game_list()->find_game_index("testgame");
+	ASSERT_GE(index, 0);
+	Studio_test_access::open_game(*studio, index, -1, "ASCII");
+	studio->open_game_information();
+	set_text(widget("gameinfo_menustring"), "Caf\xC3\xA9 Espa\xC3\xB1"
+	                                        "a");
+	studio->set_combo_index("gameinfo_charset", 3);
+	gtk_button_clicked(GTK_BUTTON(widget("gameinfo_apply")));
+	EXPECT_FALSE(gtk_widget_get_visible(widget("game_information")));
+	EXPECT_EQ(studio->get_codepage(), "ISO-8859-1");
+	BaseGameInfo* game = studio->get_game_info_object();
+	ASSERT_NE(game, nullptr);
+	// é is the game's byte 3; ñ has no game byte and becomes "?".
+	EXPECT_EQ(game->get_menu_string(), "Caf\x03 Espa?a");
+	EXPECT_EQ(game->get_codepage(), "ISO-8859-1");
+	const std::string cfg = config_text();
+	EXPECT_NE(cfg.find("<codepage>ISO-8859-1</codepage>"), std::string::npos);
+	EXPECT_NE(cfg.find("Espa?a"), std::string::npos);
+}

@@ -1,0 +1,195 @@
+// Start-up in a real window: settings read and written back, the style
+// file, the zoom box and keys, the greyed engine controls, closing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/mapedit/guikit.h"
+
+namespace {
+
+	bool contains(const std::string& text, const std::string& part) {
+		return text.find(part) != std::string::npos;
+	}
+
+	void press_key(GtkWidget* window, guint keyval) {
+		GdkEvent* event       = gdk_event_new(GDK_KEY_PRESS);
+		event->key.window     = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+		event->key.keyval     = keyval;
+		event->key.send_event = TRUE;
+		event->key.time       = GDK_CURRENT_TIME;
+		GdkSeat* seat         = gdk_display_get_default_seat(gdk_display_get_default());
+		gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+		gtk_main_do_event(event);
+		gdk_event_free(event);
+	}
+
+	const char* zoom_text(ZorelStudio& s) {
+		return gtk_label_get_text(GTK_LABEL(s.get_zoom_label()));
+	}
+
+} // namespace
+
+using StudioStartup = Studio_test;
+
+TEST_F(StudioStartup, ShowsTheMainWindowAndWritesItsKeysBack) {
+	Fd_capture   out(1);
+	ZorelStudio& s = start();
+	EXPECT_TRUE(gtk_widget_get_visible(s.get_main_window()));
+	const std::string text = out.text();
+	EXPECT_TRUE(contains(text, "\nZorelStudio compiled with GTK+ 3."));
+	EXPECT_TRUE(contains(text, "Looking for CSS at '" + build_data_dir() +
+	                                   "/zorel_studio.css'... loading.\n"));
+	EXPECT_FALSE(contains(text, "Scaling Shapes by"));
+	const std::string cfg = config_text();
+	EXPECT_TRUE(contains(cfg, "<default_game>testgame</default_game>"));
+	EXPECT_TRUE(contains(cfg, "<image_editor>gimp</image_editor>"));
+	EXPECT_TRUE(contains(cfg, "<edit_filetype>.PNG</edit_filetype>"));
+	EXPECT_EQ(s.get_background_color(), 0x808080u);
+	EXPECT_TRUE(gtk_widget_get_sensitive(widget("reload_css")));
+	EXPECT_TRUE(responder->asked().empty());
+	pump(200);
+	save_screenshot(s.get_main_window(), "main_window");
+}
+
+TEST_F(StudioStartup, ConfiguredScaleIsUsedAsItStands) {
+	write_config("<shape_scale>5</shape_scale><shape_bilinear>no</shape_bilinear>"
+	             "<default_game></default_game>");
+	Fd_capture out(1);
+	start();
+	EXPECT_EQ(studio->get_shape_scale(), 5);
+	EXPECT_STREQ(zoom_text(*studio), "250%");
+	EXPECT_TRUE(contains(out.text(), "Scaling Shapes by 250% using Nearest (by config).\n"));
+}
+
+TEST_F(StudioStartup, ZoomArgumentWinsOverTheConfiguration) {
+	write_config("<shape_scale>8</shape_scale><shape_bilinear>yes</shape_bilinear>");
+	Fd_capture out(1);
+	start({"-z", "300"});
+	EXPECT_EQ(studio->get_shape_scale(), 6);
+	EXPECT_FALSE(studio->get_shape_bilinear());
+	EXPECT_TRUE(contains(out.text(), "Scaling Shapes by 300% using Nearest (by command line).\n"));
+}
+
+TEST_F(StudioStartup, MissingOrBrokenStyleFileIsReportedAndSkipped) {
+	Temp_dir empty;
+	{
+		Fd_capture out(1);
+		start({"-y", empty.path()});
+		EXPECT_TRUE(contains(out.text(), "/zorel_studio.css'... but it wasn't there.\n"));
+	}
+	studio.reset();
+	Temp_dir broken;
+	write_whole_file(broken.file("zorel_studio.css"), "window { color: ; } }}} #\n");
+	Fd_capture err(2);
+	start({"-y", broken.path()});
+	EXPECT_TRUE(gtk_widget_get_visible(studio->get_main_window()));
+	const std::string text = err.text();
+	EXPECT_TRUE(contains(text, "Couldn't load css file: "));
+	EXPECT_TRUE(contains(text, "ZorelStudio proceeds without it. You can fix it and reload it in "
+	                           "'File > Reload > Style CSS'\n"));
+}
+
+TEST_F(StudioStartup, SmallWindowSizeIsNotRestored) {
+	write_config("<main><width>1</width><height>900</height></main>");
+	start();
+	int w = 0, h = 0;
+	gtk_window_get_size(GTK_WINDOW(studio->get_main_window()), &w, &h);
+	EXPECT_NE(h, 900);
+	studio.reset();
+	config_written = false;
+	write_config("<main><width>1000</width><height>700</height></main>");
+	start();
+	gtk_window_get_size(GTK_WINDOW(studio->get_main_window()), &w, &h);
+	EXPECT_EQ(w, 1000);
+	EXPECT_EQ(h, 700);
+}
+
+TEST_F(StudioStartup, EngineControlsStartGreyed) {
+	start();
+	for (const char* id :
+	     {"play_button", "tile_grid_button", "egg_area_combo", "bbox_color_combo", "edit_lift_spin",
+	      "hide_lift_spin", "edit_terrain_button", "cut1", "move1", "unused_shapes1"}) {
+		EXPECT_FALSE(gtk_widget_get_sensitive(widget(id))) << id;
+	}
+	EXPECT_TRUE(gtk_widget_get_sensitive(widget("compileusecode1")));
+	EXPECT_TRUE(gtk_widget_get_sensitive(widget("connect_button")));
+	EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(widget("move1"))));
+	EXPECT_FALSE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(widget("paint1"))));
+	studio->set_engine_controls_sensitive(true);
+	EXPECT_TRUE(gtk_widget_get_sensitive(widget("cut1")));
+	EXPECT_TRUE(gtk_widget_get_sensitive(widget("hide_lift_spin")));
+}
+
+TEST_F(StudioStartup, ZoomStepsThroughTheNineScales) {
+	start();
+	const char* up[] = {"150%", "200%", "300%", "400%", "600%", "800%", "1200%", "1600%"};
+	for (const char* expected : up) {
+		gtk_button_clicked(GTK_BUTTON(studio->get_zoom_up_button()));
+		EXPECT_STREQ(zoom_text(*studio), expected);
+	}
+	EXPECT_FALSE(gtk_widget_get_sensitive(studio->get_zoom_up_button()));
+	press_key(studio->get_main_window(), GDK_KEY_plus);
+	EXPECT_EQ(studio->get_shape_scale(), 32);
+	press_key(studio->get_main_window(), GDK_KEY_KP_Subtract);
+	EXPECT_STREQ(zoom_text(*studio), "1200%");
+	for (int i = 0; i < 10; ++i) {
+		press_key(studio->get_main_window(), GDK_KEY_minus);
+	}
+	EXPECT_STREQ(zoom_text(*studio), "100%");
+	EXPECT_FALSE(gtk_widget_get_sensitive(studio->get_zoom_down_button()));
+}
+
+TEST_F(StudioStartup, SignKeysGoToAnEditableFocusWidget) {
+	start();
+	GtkWidget* window = studio->get_main_window();
+	GtkWidget* entry  = gtk_entry_new();
+	gtk_box_pack_start(GTK_BOX(widget("tool_box")), entry, FALSE, FALSE, 0);
+	gtk_widget_show(entry);
+	gtk_window_present(GTK_WINDOW(window));
+	gtk_widget_grab_focus(entry);
+	ASSERT_EQ(gtk_window_get_focus(GTK_WINDOW(window)), entry);
+	press_key(window, GDK_KEY_minus);
+	press_key(window, GDK_KEY_KP_Add);
+	EXPECT_EQ(studio->get_shape_scale(), 2);
+	EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "-+");
+	// A spin button of a signed range takes its minus sign.
+	GtkWidget* spin = widget("edit_lift_spin");
+	studio->set_spin_range("edit_lift_spin", -10, 10);
+	gtk_widget_set_sensitive(spin, TRUE);
+	gtk_widget_grab_focus(spin);
+	gtk_editable_delete_text(GTK_EDITABLE(spin), 0, -1);
+	press_key(window, GDK_KEY_minus);
+	press_key(window, GDK_KEY_5);
+	gtk_spin_button_update(GTK_SPIN_BUTTON(spin));
+	EXPECT_EQ(studio->get_spin("edit_lift_spin"), -5);
+	EXPECT_EQ(studio->get_shape_scale(), 2);
+	// Elsewhere the same keys zoom.
+	gtk_widget_grab_focus(studio->get_zoom_up_button());
+	press_key(studio->get_main_window(), GDK_KEY_KP_Add);
+	EXPECT_EQ(studio->get_shape_scale(), 3);
+}
+
+TEST_F(StudioStartup, ClosingTheMainWindowEndsTheMainLoop) {
+	start();
+	g_timeout_add(
+	        50,
+	        [](gpointer data) -> gboolean {
+		        gtk_window_close(GTK_WINDOW(static_cast<ZorelStudio*>(data)->get_main_window()));
+		        return G_SOURCE_REMOVE;
+	        },
+	        studio.get());
+	static bool timed_out = false;
+	guint       guard     = g_timeout_add_seconds(
+	                  10,
+	                  [](gpointer) -> gboolean {
+                timed_out = true;
+                gtk_main_quit();
+                return G_SOURCE_REMOVE;
+            },
+	                  nullptr);
+	studio->run();
+	ASSERT_FALSE(timed_out);
+	g_source_remove(guard);
+	EXPECT_EQ(studio->get_main_window(), nullptr);
+}

@@ -1,0 +1,83 @@
+// The widget helpers by builder id: number entries, bit toggles, the
+// nearest palette colour, missing ids.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/mapedit/guikit.h"
+
+TEST(NumEntry, ParsesHexDecimalAndBlanks) {
+	struct Case {
+		const char* text;
+		int         value;
+	};
+	const Case cases[] = {{"", 0},     {"   ", 0},    {"0xff", 255}, {"  0x1F", 31},
+	                      {" -5", -5}, {"12abc", 12}, {"abc", 0},    {"0x", 0},
+	                      {"\t7", 7},  {"+8", 8},     {"0X10", 0},   {"-0", 0}};
+	for (const Case& c : cases) {
+		EXPECT_EQ(parse_num_entry_text(c.text, 0), c.value) << '"' << c.text << '"';
+	}
+	EXPECT_EQ(parse_num_entry_text("  ", -7), -7);
+}
+
+using WidgetHelpers = Studio_test;
+
+TEST_F(WidgetHelpers, EntriesByIdReadAndWriteNumbers) {
+	start();
+	studio->set_num_entry("prefs_image_editor", 31, true);
+	EXPECT_STREQ(studio->get_text_entry("prefs_image_editor"), "0x1f");
+	EXPECT_EQ(studio->get_num_entry("prefs_image_editor"), 31);
+	studio->set_num_entry("prefs_image_editor", 31, false, false);
+	EXPECT_STREQ(studio->get_text_entry("prefs_image_editor"), "31");
+	EXPECT_FALSE(gtk_widget_get_sensitive(widget("prefs_image_editor")));
+	studio->set_entry("prefs_image_editor", "");
+	EXPECT_EQ(studio->get_num_entry("prefs_image_editor"), 0);
+	EXPECT_EQ(get_num_entry(widget("prefs_image_editor"), 99), 99);
+	// Setters of a missing id do nothing; the text getter gives null.
+	studio->set_entry("no_such_id", "x");
+	studio->set_toggle("no_such_id", true);
+	studio->set_spin("no_such_id", 3);
+	EXPECT_EQ(studio->get_text_entry("no_such_id"), nullptr);
+	EXPECT_EQ(studio->set_statusbar("no_such_id", 1, "x"), 0u);
+}
+
+TEST_F(WidgetHelpers, BitTogglesMapListPositionsToBits) {
+	start();
+	const char* ui =
+	        "<interface>"
+	        "<object class='GtkCheckButton' id='t0'/><object class='GtkCheckButton' id='t1'/>"
+	        "<object class='GtkCheckButton' id='t2'/><object class='GtkToggleButton' id='t3'/>"
+	        "<object class='GtkCheckButton' id='t4'/></interface>";
+	ASSERT_TRUE(gtk_builder_add_from_string(studio->get_builder(), ui, -1, nullptr));
+	const char* const ids[] = {"t0", "t1", "t2", "t3", "t4"};
+	studio->set_toggle("t0", true);
+	studio->set_toggle("t3", true);
+	EXPECT_EQ(studio->get_bit_toggles(ids, 5), 9u);
+	studio->set_bit_toggles(ids, 5, 0x16);
+	EXPECT_EQ(studio->get_bit_toggles(ids, 5), 0x16u);
+	EXPECT_FALSE(studio->get_toggle("t0"));
+	EXPECT_TRUE(studio->get_toggle("t4"));
+}
+
+TEST_F(WidgetHelpers, NearestPaletteColourPrefersTheFirstOnATie) {
+	start();
+	EXPECT_EQ(studio->find_palette_color(1, 2, 3), -1); // no game, no palette
+	std::vector<std::uint8_t> pal(768, 63);
+	// Entries 3 and 7 are both 2 away from (10, 10, 10); entry 9 is 3 away.
+	pal[9] = 12, pal[10] = 10, pal[11] = 10;
+	pal[21] = 8, pal[22] = 10, pal[23] = 10;
+	pal[27] = 10, pal[28] = 13, pal[29] = 10;
+	Studio_test_access::set_palette(*studio, pal);
+	EXPECT_EQ(studio->find_palette_color(10, 10, 10), 3);
+	EXPECT_EQ(studio->find_palette_color(10, 13, 10), 9);
+	EXPECT_EQ(studio->find_palette_color(63, 63, 63), 0);
+}
+
+TEST_F(WidgetHelpers, MissingIdsStopTheGetters) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	start();
+	EXPECT_DEATH(studio->get_toggle("no_such_toggle"), "mapedit/studio: assertion \"btn\" failed");
+	EXPECT_DEATH(studio->get_num_entry("no_such_entry"),
+	             "mapedit/studio: assertion \"field\" failed");
+}
