@@ -189,7 +189,7 @@ std::string codepage_to_utf8(const char* text, const char* codepage) {
 std::string codepage_chart(const char* codepage) {
 	const int   rows = std::strcmp(codepage, "ASCII") == 0 ? 8 : 16;
 	std::string chart;
-	char        hex[4];
+	char        hex[16];
 	chart += ' ';
 	for (int col = 0; col < 16; ++col) {
 		std::snprintf(hex, sizeof hex, "\t%02X", col);

@@ -40,9 +40,18 @@ namespace {
 	void write_engine_archive(const std::string& dir) {
 		Archive archive;
 		add_engine_messages(archive);
-		archive.set(29, shape_bytes(*make_font_shape(false)));
-		archive.set(30, shape_bytes(*make_font_shape(true)));
-		archive.set(31, shape_bytes(*make_shortcut_bar_shape()));
+		// Each is a whole fonts file: a shape archive of fonts in three inks.
+		for (const bool serif : {false, true}) {
+			std::vector<std::unique_ptr<Shape>> fonts;
+			std::vector<Shape*>                 list;
+			for (const int ink : {0, 15, 64}) {
+				fonts.push_back(make_font_shape(serif, ink));
+				list.push_back(fonts.back().get());
+			}
+			archive.set(serif ? 30 : 29, shape_archive_bytes(list));
+		}
+		auto bar = make_shortcut_bar_shape();
+		archive.set(31, shape_archive_bytes({bar.get()}));
 		archive.write(dir + "/zorel.flx");
 	}
 

@@ -11,9 +11,9 @@
 class Shape;
 
 // datagen_pictures.cc: the shapes we draw.
-// A font of 128 frames, one per character code; serif adds a foot and a
-// shadow to every stroke.
-std::unique_ptr<Shape> make_font_shape(bool serif);
+// A font of 128 frames, one per character code, in the ink colour; serif
+// adds a foot and a shadow to every stroke.
+std::unique_ptr<Shape> make_font_shape(bool serif, int ink);
 // The engine's shortcut bar: one frame per button.
 std::unique_ptr<Shape> make_shortcut_bar_shape();
 // A paperdoll body, a face: small figures of a few frames.
@@ -22,8 +22,7 @@ std::unique_ptr<Shape> make_figure_shape(int frames, int width, int height, int 
 // file_write_exception.
 void write_warning_icon(const std::string& path);
 
-// The bytes of one shape, and of a shape archive holding shapes in order.
-std::string shape_bytes(const Shape& shape);
+// The bytes of a shape archive holding shapes in order.
 std::string shape_archive_bytes(const std::vector<Shape*>& shapes);
 
 #endif

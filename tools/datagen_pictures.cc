@@ -65,14 +65,13 @@ namespace {
 
 	// One character: each glyph pixel a 2 x 2 block (serif: with a shadow
 	// to the lower right and a foot under the lowest row).
-	std::unique_ptr<Shape_frame> make_glyph_frame(int code, bool serif) {
+	std::unique_ptr<Shape_frame> make_glyph_frame(int code, bool serif, std::uint8_t ink) {
 		constexpr int w = 8, h = 12;
 		Pixels        pix(w * h, transparent);
 		const char*   rows = glyph_rows(code);
 		if (!rows && code > ' ' && code < 127) {
 			rows = "111101101101111"; // a box for what the table lacks
 		}
-		const std::uint8_t ink   = serif ? 2 : 0;
 		const std::uint8_t shade = 7;
 		for (int gy = 0; rows && gy < 5; ++gy) {
 			for (int gx = 0; gx < 3; ++gx) {
@@ -132,10 +131,10 @@ namespace {
 
 } // namespace
 
-std::unique_ptr<Shape> make_font_shape(bool serif) {
+std::unique_ptr<Shape> make_font_shape(bool serif, int ink) {
 	auto shape = std::make_unique<Shape>();
 	for (int code = 0; code < 128; ++code) {
-		shape->add_frame(make_glyph_frame(code, serif), code);
+		shape->add_frame(make_glyph_frame(code, serif, static_cast<std::uint8_t>(ink)), code);
 	}
 	shape->set_modified();
 	return shape;
@@ -172,12 +171,6 @@ std::unique_ptr<Shape> make_figure_shape(int frames, int width, int height, int 
 	}
 	shape->set_modified();
 	return shape;
-}
-
-std::string shape_bytes(const Shape& shape) {
-	OBufferDataSource out;
-	shape.write(out);
-	return out.get_buffer();
 }
 
 std::string shape_archive_bytes(const std::vector<Shape*>& shapes) {

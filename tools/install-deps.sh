@@ -11,4 +11,5 @@ fi
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev \
   googletest libgtest-dev libgmock-dev \
   zlib1g-dev libpng-dev libfreetype-dev libicu-dev libminizip-dev \
-  libfontconfig-dev fonts-dejavu-core
+  libfontconfig-dev fonts-dejavu-core \
+  libgtk-3-dev xvfb xauth adwaita-icon-theme

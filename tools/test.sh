@@ -9,19 +9,24 @@ cd "$top"
 jobs=$(nproc)
 fuzz_secs=${1:-20}
 export LC_ALL=C
+# The editor's tests open real windows: on a virtual display, with
+# settings in memory and no accessibility bus.
+export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
+gui=(xvfb-run -a)
 
 echo "== build"
 cmake -G Ninja -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build -j "$jobs"
 echo "== tests"
-ctest --test-dir build --output-on-failure -j "$jobs"
+"${gui[@]}" ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== sanitizer build"
 cmake -G Ninja -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZOREL_SANITIZE=ON >/dev/null
 ninja -C build-asan -j "$jobs"
 echo "== sanitizer tests"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+  LSAN_OPTIONS=suppressions="$top/tools/lsan-gui.supp":print_suppressions=0 \
+  "${gui[@]}" ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 echo "== fuzz build"
 cmake -G Ninja -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,0 +1,75 @@
+// The data folder the build writes: every object of the archives read
+// back through the readers the editor uses.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "files/Flex.h"
+#include "files/U7file.h"
+#include "files/locator.h"
+#include "shapes/vgafile.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+	const std::string data = ZOREL_BUILD_DIR "/data";
+
+	std::size_t object_count(const std::string& path) {
+		U7DataFile<Flex> archive{File_locator(path)};
+		return archive.entry_count();
+	}
+
+} // namespace
+
+TEST(DataArchives, FontsAndShortcutBarAreShapeArchivesOfZorelFlx) {
+	for (const int object : {29, 30}) {
+		Vga_file fonts({File_locator(data + "/zorel.flx", object)});
+		ASSERT_EQ(fonts.get_num_shapes(), 3) << object;
+		for (int font = 0; font < 3; ++font) {
+			Shape* shape = fonts.get_shape_all_frames(font);
+			ASSERT_NE(shape, nullptr);
+			EXPECT_EQ(shape->get_num_frames(), 128);
+			// Letters are drawn, control codes are blank.
+			Shape_frame* a = fonts.get_shape(font, 'A');
+			ASSERT_NE(a, nullptr);
+			EXPECT_TRUE(a->is_rle());
+			EXPECT_NE(fonts.get_shape(font, 65), nullptr);
+		}
+	}
+	Vga_file bar({File_locator(data + "/zorel.flx", 31)});
+	ASSERT_EQ(bar.get_num_shapes(), 1);
+	EXPECT_EQ(bar.get_shape_all_frames(0)->get_num_frames(), 12);
+}
+
+TEST(DataArchives, PaperdollAndFacesOfTheBlackGateArchive) {
+	Vga_file paperdoll({File_locator(data + "/zorel_bg.flx", 3)});
+	EXPECT_EQ(paperdoll.get_num_shapes(), 2);
+	EXPECT_EQ(paperdoll.get_shape_all_frames(0)->get_num_frames(), 4);
+	Vga_file faces({File_locator(data + "/zorel_bg.flx", 4)});
+	ASSERT_EQ(faces.get_num_shapes(), 1);
+	EXPECT_EQ(faces.get_shape_all_frames(0)->get_num_frames(), 3);
+	EXPECT_TRUE(path_exists(data + "/zorel_si.flx"));
+}
+
+TEST(DataArchives, NewGameStarterFilesOpenEmpty) {
+	const std::string dir = data + "/zstudio/new";
+	for (const char* name :
+	     {"shapes.vga", "faces.vga", "gumps.vga", "sprites.vga", "fonts.vga", "paperdol.vga"}) {
+		Vga_file file((dir + "/" + name).c_str());
+		EXPECT_TRUE(file.is_flex()) << name;
+		EXPECT_EQ(file.get_num_shapes(), 0) << name;
+	}
+	U7DataFile<Flex> palettes{File_locator(dir + "/palettes.flx")};
+	ASSERT_EQ(palettes.entry_count(), 1u);
+	std::size_t len = 0;
+	EXPECT_NE(palettes.read_entry_buffer(0, len, false), nullptr);
+	EXPECT_EQ(len, 768u);
+	EXPECT_EQ(object_count(dir + "/text.flx"), 0u);
+	EXPECT_FALSE(path_exists(dir + "/initgame.dat"));
+}
+
+TEST(DataArchives, WarningIconIsAPng) {
+	const std::string icon = read_whole_file(data + "/icons/zorel_warning.png");
+	ASSERT_GT(icon.size(), 8u);
+	EXPECT_EQ(icon.substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
