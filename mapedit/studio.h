@@ -202,8 +202,6 @@ int        parse_num_entry_text(const char* text, int empty_value);
 GtkWidget* add_menu_item(GtkMenu* menu, const char* label = nullptr, GCallback callback = nullptr,
                          gpointer user = nullptr, GSList* radio_group = nullptr);
 GtkWidget* create_arrow_button(bool down, GCallback callback, gpointer user);
-// A usecode function's number by name: the editor has no table, so -1.
-int find_usecode_function(const char* name);
 // Stops with an assertion naming what (a "btn" or "field" id missing).
 [[noreturn]] void studio_assertion_failed(const char* what);
 

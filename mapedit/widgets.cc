@@ -255,7 +255,3 @@ GtkWidget* create_arrow_button(bool down, GCallback callback, gpointer user) {
 	gtk_widget_show(button);
 	return button;
 }
-
-int find_usecode_function(const char*) {
-	return -1;
-}

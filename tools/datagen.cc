@@ -10,6 +10,7 @@
 #include "files/utils.h"
 #include "shapes/vgafile.h"
 #include "tools/datagen.h"
+#include "tools/engine_messages.h"
 #include "tools/gamegen.h"
 
 namespace {
@@ -25,13 +26,13 @@ namespace {
 		}
 		void write(const std::string& path) const { write_flex_file(path, objects); }
 
-	private:
 		std::vector<std::string> objects;
 	};
 
-	// The engine messages (objects 20 to 23 of zorel.flx) are written by the
-	// texts' message writer; until it is linked here they stay empty.
-	void add_engine_messages(Archive&) {}
+	// The engine messages and their translations, objects 20 to 23.
+	void add_engine_messages(Archive& archive) {
+		put_engine_messages(archive.objects);
+	}
 
 	// The default shape data files of a standard game are written by the
 	// shape data writers; until they are linked here they stay empty.

@@ -6,7 +6,10 @@
 
 #include "files/Flex.h"
 #include "files/U7file.h"
+#include "files/U7fileman.h"
 #include "files/locator.h"
+#include "files/utils.h"
+#include "shapes/items.h"
 #include "shapes/vgafile.h"
 #include "tests/support/testsupport.h"
 
@@ -72,4 +75,28 @@ TEST(DataArchives, WarningIconIsAPng) {
 	const std::string icon = read_whole_file(data + "/icons/zorel_warning.png");
 	ASSERT_GT(icon.size(), 8u);
 	EXPECT_EQ(icon.substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+TEST(DataArchives, EngineMessagesLoadInEveryLanguage) {
+	Temp_dir game;
+	make_directory(game.file("static").c_str());
+	write_whole_file(game.file("static/textmsg.txt"),
+	                 "%%section shapes\n0:Apple\n%%endsection shapes\n");
+	add_system_path("<STATIC>", game.file("static"));
+	add_system_path("<DATA>", data);
+	U7file_manager::get_ptr()->reset();
+	for (int language = 0; language <= 3; language++) {
+		setup_text(false, false, false, language, 0);
+		ASSERT_NE(get_text_msg(256), nullptr) << language;
+		EXPECT_STRNE(get_text_msg(256), "") << language;
+		EXPECT_STREQ(get_item_name(0), "Apple");
+	}
+	setup_text(false, false, false, 0, 0);
+	const std::string english = get_text_msg(256);
+	setup_text(false, false, false, 1, 0);
+	EXPECT_NE(english, get_text_msg(256));
+	clear_system_path("<STATIC>");
+	clear_system_path("<DATA>");
+	U7file_manager::get_ptr()->reset();
+	reset_texts();
 }
