@@ -9,6 +9,7 @@
 #include "gamemgr/modmgr.h"
 #include "mapedit/handlers.h"
 #include "mapedit/notbuilt.h"
+#include "shapes/items.h"
 
 ZorelStudio* ZorelStudio::self = nullptr;
 
@@ -305,6 +306,22 @@ BaseGameInfo* ZorelStudio::get_game_info_object() {
 		return &game.get_mod(static_cast<std::size_t>(mod_index));
 	}
 	return &game;
+}
+
+const char* ZorelStudio::get_shape_name(int shape) const {
+	return shape >= 0 && shape < get_num_item_names() ? get_item_name(static_cast<unsigned>(shape))
+	                                                  : nullptr;
+}
+
+bool ZorelStudio::is_object_shape(int shape) const {
+	// Without the game's shapes file every number in range may be one; the
+	// open-file table adds the test of frame 0 when it holds the file.
+	return shape >= 150 && shape <= 2047;
+}
+
+bool ZorelStudio::has_focus() const {
+	GtkWidget* focus = app ? gtk_window_get_focus(GTK_WINDOW(app)) : nullptr;
+	return focus && gtk_widget_has_focus(focus);
 }
 
 // --- Zoom box -----------------------------------------------------------------

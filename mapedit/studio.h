@@ -65,6 +65,13 @@ public:
 	int                get_mod_index() const { return mod_index; }
 	// The open mod's information, else the open game's; null when none.
 	BaseGameInfo* get_game_info_object();
+	// The item name of the shape; null for a number without one.
+	const char* get_shape_name(int shape) const;
+	// Whether the number can be an object's shape (150 to 2047, and not a
+	// flat terrain tile once the game's shapes file is open).
+	bool is_object_shape(int shape) const;
+	// Whether the main window's focus widget has the keyboard focus.
+	bool has_focus() const;
 	// The game palette, 768 bytes of 6-bit RGB; empty while no game is open.
 	std::vector<std::uint8_t>& get_palette() { return palette; }
 

@@ -2,18 +2,28 @@
 // starter files of a new game and the prompt's icon into <data-folder>,
 // the same bytes on every run.
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "files/exceptions.h"
 #include "files/utils.h"
+#include "shapes/shapeinf/aniinf.h"
+#include "shapes/shapeinf/shapeinf.h"
+#include "shapes/shapevga.h"
 #include "shapes/vgafile.h"
 #include "tools/datagen.h"
 #include "tools/engine_messages.h"
 #include "tools/gamegen.h"
 
 namespace {
+
+	std::string read_file(const std::string& path) {
+		auto        in = open_input_stream(path.c_str());
+		std::string text((std::istreambuf_iterator<char>(*in)), std::istreambuf_iterator<char>());
+		return text;
+	}
 
 	// An archive of numbered objects; the ones not set stay empty.
 	class Archive {
@@ -34,9 +44,36 @@ namespace {
 		put_engine_messages(archive.objects);
 	}
 
-	// The default shape data files of a standard game are written by the
-	// shape data writers; until they are linked here they stay empty.
-	void add_default_shape_data(Archive&, bool) {}
+	// A small default shape_info.txt of our own: a few animated, light and
+	// lightweight shapes, written by the shape information's text writer.
+	std::string default_shape_info_text(const std::string& dir, Zorel_Game game) {
+		Shapes_vga_file shapes;
+		for (int shape = 150; shape < 160; ++shape) {
+			Shape_info& info         = shapes.create_info(shape);
+			info.aniinf              = std::make_unique<Animation_info>(edited_flag);
+			info.aniinf->frame_count = 4 + shape % 4;
+			info.aniinf->frame_delay = 1 + shape % 3;
+			info.set_shape_flag(Shape_info::lightweight, true);
+			info.edited_items |= Shape_info::lightweight_flag;
+		}
+		// The writer writes into <PATCH>: a folder of its own, removed after.
+		const std::string work = dir + "/.shape_info";
+		make_directory(work.c_str(), 0755, true);
+		add_system_path("<PATCH>", work);
+		shapes.save_shape_info_text(game);
+		clear_system_path("<PATCH>");
+		const std::string text = read_file(work + "/shape_info.txt");
+		remove_directory(work.c_str(), true);
+		return text;
+	}
+
+	// The default shape data of a standard game. shape_info.txt is ours;
+	// bodies.txt, paperdol_info.txt, gump_info.txt and container.dat come
+	// with the shape data writers, and stay empty until they are linked here.
+	void add_default_shape_data(Archive& archive, const std::string& dir, bool serpent_isle) {
+		archive.set(serpent_isle ? 4 : 7,
+		            default_shape_info_text(dir, serpent_isle ? SERPENT_ISLE : BLACK_GATE));
+	}
 
 	void write_engine_archive(const std::string& dir) {
 		Archive archive;
@@ -63,13 +100,13 @@ namespace {
 		archive.set(3, shape_archive_bytes({body.get(), arms.get()}));
 		auto face = make_figure_shape(3, 40, 44, 96);
 		archive.set(4, shape_archive_bytes({face.get()}));
-		add_default_shape_data(archive, false);
+		add_default_shape_data(archive, dir, false);
 		archive.write(dir + "/zorel_bg.flx");
 	}
 
 	void write_serpent_isle_archive(const std::string& dir) {
 		Archive archive;
-		add_default_shape_data(archive, true);
+		add_default_shape_data(archive, dir, true);
 		archive.write(dir + "/zorel_si.flx");
 	}
 

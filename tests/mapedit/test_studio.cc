@@ -193,3 +193,13 @@ TEST_F(StudioStartup, ClosingTheMainWindowEndsTheMainLoop) {
 	g_source_remove(guard);
 	EXPECT_EQ(studio->get_main_window(), nullptr);
 }
+
+TEST_F(StudioStartup, ShapeQueriesWithoutAShapesFile) {
+	start();
+	EXPECT_FALSE(studio->is_object_shape(149));
+	EXPECT_TRUE(studio->is_object_shape(150));
+	EXPECT_TRUE(studio->is_object_shape(2047));
+	EXPECT_FALSE(studio->is_object_shape(2048));
+	EXPECT_EQ(studio->get_shape_name(-1), nullptr);
+	EXPECT_EQ(studio->get_shape_name(0), nullptr); // no item names loaded
+}

@@ -9,7 +9,11 @@
 #include "files/U7fileman.h"
 #include "files/locator.h"
 #include "files/utils.h"
+#include "gamemgr/zorel_game.h"
 #include "shapes/items.h"
+#include "shapes/shapeinf/aniinf.h"
+#include "shapes/shapeinf/shapeinf.h"
+#include "shapes/shapevga.h"
 #include "shapes/vgafile.h"
 #include "tests/support/testsupport.h"
 
@@ -99,4 +103,29 @@ TEST(DataArchives, EngineMessagesLoadInEveryLanguage) {
 	clear_system_path("<DATA>");
 	U7file_manager::get_ptr()->reset();
 	reset_texts();
+}
+
+TEST(DataArchives, DefaultShapeInformationOfBothStandardGames) {
+	Temp_dir game;
+	make_directory(game.file("static").c_str());
+	make_directory(game.file("patch").c_str());
+	add_system_path("<STATIC>", game.file("static"));
+	add_system_path("<PATCH>", game.file("patch"));
+	add_system_path("<DATA>", data);
+	for (const Zorel_Game type : {BLACK_GATE, SERPENT_ISLE}) {
+		U7file_manager::get_ptr()->reset();
+		Shapes_vga_file shapes;
+		shapes.load_shape_info_text(false, type);
+		for (int shape = 150; shape < 160; ++shape) {
+			const Shape_info& info = shapes.info_for_shape(shape);
+			ASSERT_NE(info.aniinf, nullptr) << type << " " << shape;
+			EXPECT_EQ(info.aniinf->frame_count, 4 + shape % 4);
+			EXPECT_TRUE(info.get_shape_flag(Shape_info::lightweight));
+		}
+		EXPECT_EQ(shapes.info_for_shape(160).aniinf, nullptr);
+	}
+	clear_system_path("<STATIC>");
+	clear_system_path("<PATCH>");
+	clear_system_path("<DATA>");
+	U7file_manager::get_ptr()->reset();
 }
