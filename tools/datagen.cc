@@ -9,7 +9,10 @@
 
 #include "files/exceptions.h"
 #include "files/utils.h"
+#include "shapes/gumpinf.h"
 #include "shapes/shapeinf/aniinf.h"
+#include "shapes/shapeinf/bodyinf.h"
+#include "shapes/shapeinf/npcdollinf.h"
 #include "shapes/shapeinf/shapeinf.h"
 #include "shapes/shapevga.h"
 #include "shapes/vgafile.h"
@@ -44,10 +47,14 @@ namespace {
 		put_engine_messages(archive.objects);
 	}
 
-	// A small default shape_info.txt of our own: a few animated, light and
-	// lightweight shapes, written by the shape information's text writer.
-	std::string default_shape_info_text(const std::string& dir, Zorel_Game game) {
-		Shapes_vga_file shapes;
+	// The default shape data of a standard game, our own: a few animated
+	// lightweight shapes, a body, an NPC paperdoll, a container and its gump,
+	// written by the shape information's own writer into a work folder and
+	// taken from there as archive objects.
+	void add_default_shape_data(Archive& archive, const std::string& dir, bool serpent_isle) {
+		const Zorel_Game game = serpent_isle ? SERPENT_ISLE : BLACK_GATE;
+		Shapes_vga_file  shapes;
+		Gump_info::clear_all();
 		for (int shape = 150; shape < 160; ++shape) {
 			Shape_info& info         = shapes.create_info(shape);
 			info.aniinf              = std::make_unique<Animation_info>(edited_flag);
@@ -56,23 +63,47 @@ namespace {
 			info.set_shape_flag(Shape_info::lightweight, true);
 			info.edited_items |= Shape_info::lightweight_flag;
 		}
-		// The writer writes into <PATCH>: a folder of its own, removed after.
-		const std::string work = dir + "/.shape_info";
+		Shape_info& body = shapes.create_info(400);
+		body.set_shape_flag(Shape_info::is_body, true);
+		body.edited_items |= Shape_info::is_body_flag;
+		body.body                    = std::make_unique<Body_info>(edited_flag);
+		body.body->body_shape        = 401;
+		body.body->body_frame        = 2;
+		Shape_info& npc              = shapes.create_info(402);
+		npc.npcpaperdoll             = std::make_unique<Paperdoll_npc>(edited_flag);
+		npc.npcpaperdoll->body_shape = 1;
+		npc.npcpaperdoll->head_shape = 0;
+		npc.npcpaperdoll->arms_shape = 1;
+		Shape_info& chest            = shapes.create_info(800);
+		chest.gump_shape             = 1;
+		chest.gump_font              = -1;
+		chest.edited_items |= Shape_info::gump_shape_flag;
+		Gump_info& gump  = Gump_info::get_or_create(1);
+		gump.has_area    = true;
+		gump.container_x = 20, gump.container_y = 20, gump.container_w = 80, gump.container_h = 60;
+		gump.container_modified = true;
+
+		const std::string work = dir + "/.shape_data";
 		make_directory(work.c_str(), 0755, true);
 		add_system_path("<PATCH>", work);
-		shapes.save_shape_info_text(game);
+		shapes.write_info(game);
 		clear_system_path("<PATCH>");
-		const std::string text = read_file(work + "/shape_info.txt");
+		Gump_info::clear_all();
+		struct Object {
+			const char* name;
+			int         black_gate, serpent_isle;
+		};
+		const Object objects[] = {{"bodies.txt", 5, 2},
+		                          {"paperdol_info.txt", 6, 3},
+		                          {"shape_info.txt", 7, 4},
+		                          {"container.dat", 11, 8},
+		                          {"gump_info.txt", 16, 20}};
+		for (const Object& o : objects) {
+			const std::string path = work + "/" + o.name;
+			archive.set(serpent_isle ? o.serpent_isle : o.black_gate,
+			            file_exists(path) ? read_file(path) : std::string());
+		}
 		remove_directory(work.c_str(), true);
-		return text;
-	}
-
-	// The default shape data of a standard game. shape_info.txt is ours;
-	// bodies.txt, paperdol_info.txt, gump_info.txt and container.dat come
-	// with the shape data writers, and stay empty until they are linked here.
-	void add_default_shape_data(Archive& archive, const std::string& dir, bool serpent_isle) {
-		archive.set(serpent_isle ? 4 : 7,
-		            default_shape_info_text(dir, serpent_isle ? SERPENT_ISLE : BLACK_GATE));
 	}
 
 	void write_engine_archive(const std::string& dir) {

@@ -10,6 +10,7 @@
 #include "files/locator.h"
 #include "files/utils.h"
 #include "gamemgr/zorel_game.h"
+#include "shapes/gumpinf.h"
 #include "shapes/items.h"
 #include "shapes/shapeinf/aniinf.h"
 #include "shapes/shapeinf/shapeinf.h"
@@ -105,27 +106,36 @@ TEST(DataArchives, EngineMessagesLoadInEveryLanguage) {
 	reset_texts();
 }
 
-TEST(DataArchives, DefaultShapeInformationOfBothStandardGames) {
-	Temp_dir game;
-	make_directory(game.file("static").c_str());
-	make_directory(game.file("patch").c_str());
-	add_system_path("<STATIC>", game.file("static"));
-	add_system_path("<PATCH>", game.file("patch"));
-	add_system_path("<DATA>", data);
+TEST(DataArchives, DefaultShapeDataOfBothStandardGames) {
 	for (const Zorel_Game type : {BLACK_GATE, SERPENT_ISLE}) {
+		// A standard game with a zeroed tfa.dat, its one required file.
+		Temp_dir game;
+		make_directory(game.file("static").c_str());
+		make_directory(game.file("patch").c_str());
+		add_system_path("<STATIC>", game.file("static"));
+		add_system_path("<DATA>", data);
+		add_system_path("<PATCH>", game.file("patch"));
+		write_whole_file(game.file("static/tfa.dat"), std::string(3584, '\0'));
+		Gump_info::clear_all();
 		U7file_manager::get_ptr()->reset();
 		Shapes_vga_file shapes;
-		shapes.load_shape_info_text(false, type);
+		shapes.read_info(type, false);
 		for (int shape = 150; shape < 160; ++shape) {
 			const Shape_info& info = shapes.info_for_shape(shape);
 			ASSERT_NE(info.aniinf, nullptr) << type << " " << shape;
 			EXPECT_EQ(info.aniinf->frame_count, 4 + shape % 4);
 			EXPECT_TRUE(info.get_shape_flag(Shape_info::lightweight));
 		}
-		EXPECT_EQ(shapes.info_for_shape(160).aniinf, nullptr);
+		ASSERT_NE(shapes.info_for_shape(400).body, nullptr) << type;
+		EXPECT_EQ(shapes.info_for_shape(400).body->body_shape, 401);
+		ASSERT_NE(shapes.info_for_shape(402).npcpaperdoll, nullptr) << type;
+		EXPECT_EQ(shapes.info_for_shape(800).gump_shape, 1) << type;
+		ASSERT_NE(Gump_info::get(1), nullptr) << type;
+		EXPECT_EQ(Gump_info::get(1)->container_w, 80);
+		Gump_info::clear_all();
+		clear_system_path("<STATIC>");
+		clear_system_path("<PATCH>");
+		clear_system_path("<DATA>");
+		U7file_manager::get_ptr()->reset();
 	}
-	clear_system_path("<STATIC>");
-	clear_system_path("<PATCH>");
-	clear_system_path("<DATA>");
-	U7file_manager::get_ptr()->reset();
 }
