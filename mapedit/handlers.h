@@ -30,6 +30,9 @@ G_MODULE_EXPORT gboolean on_prefs_window_delete_event(GtkWidget* widget, GdkEven
 G_MODULE_EXPORT void     on_prefs_prompts_reset_clicked(GtkButton* button, gpointer user);
 G_MODULE_EXPORT void     on_prefs_background_choose_clicked(GtkButton* button, gpointer user);
 
+// Engine link.
+G_MODULE_EXPORT void on_connect_activate(GtkMenuItem* item, gpointer user);
+
 // Game information.
 G_MODULE_EXPORT void on_set_game_information_activate(GtkMenuItem* item, gpointer user);
 G_MODULE_EXPORT void on_gameinfo_charset_changed(GtkComboBox* combo, gpointer user);
@@ -42,5 +45,7 @@ void     on_zoom_bilinear_toggled(GtkToggleButton* button, gpointer user);
 gboolean on_zoom_key_press(GtkWidget* widget, GdkEventKey* event, gpointer user);
 void     on_gameinfo_apply_clicked(GtkButton* button, gpointer user);
 gboolean draw_background_swatch(GtkWidget* widget, cairo_t* cr, gpointer user);
+void     on_connect_button_toggled(GtkToggleButton* button, gpointer user);
+void     on_play_button_toggled(GtkToggleButton* button, gpointer user);
 
 #endif

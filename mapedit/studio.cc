@@ -115,12 +115,8 @@ ZorelStudio::ZorelStudio(int argc, char** argv) {
 	create_zoom_box();
 	// 18.
 	gtk_builder_connect_signals(app_xml.get(), nullptr);
-	// 19. The engine link's toggles are wired by the engine link.
-	if (gtk_builder_get_object(app_xml.get(), "connect_button") ||
-	    gtk_builder_get_object(app_xml.get(), "play_button")) {
-		not_built_yet("on_connect_button_toggled");
-		not_built_yet("on_play_button_toggled");
-	}
+	// 19.
+	connect_engine_toggles();
 	// 20.
 	not_built_yet("palette_cycle_tick");
 	// 21.
@@ -154,6 +150,7 @@ ZorelStudio::ZorelStudio(int argc, char** argv) {
 }
 
 ZorelStudio::~ZorelStudio() {
+	shut_down_server_link();
 	if (app) {
 		g_signal_handlers_disconnect_by_func(app, (gpointer)on_main_window_destroy_event, nullptr);
 		gtk_widget_destroy(app);

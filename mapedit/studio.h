@@ -13,8 +13,14 @@
 #include <vector>
 
 #include "mapedit/cmdline.h"
+#include "mapedit/link.h"
 
 class Configuration;
+
+// A reply to a request sent with ZorelStudio::send_to_server: (reply type,
+// payload, payload length, the client data stored with it).
+using Server_reply_callback = void (*)(int type, const std::uint8_t* payload, int length,
+                                       void* client_data);
 class Game_list;
 class BaseGameInfo;
 
@@ -135,6 +141,37 @@ public:
 	void reset_prompts();
 	void choose_background_color();
 
+	// --- Engine link (mapedit/studiolink.cc) ---------------------------------
+	// Drops a link that exists and connects through <GAMEDAT>/zorelserver;
+	// a failure schedules no retry. False while no game is open.
+	bool connect_to_server();
+	void disconnect_from_server();
+	// The send every command uses; the first failure of a connection is
+	// reported on the error stream.
+	bool send_to_server(Server_message_type type, const void* payload = nullptr, int length = 0);
+	// One poll and at most one dispatched message (the poll timer's work).
+	void read_from_server();
+	// Applies an engine state reply to the controls.
+	void info_received(const std::uint8_t* payload, int length);
+	void set_connect_button(bool connected);
+	void set_play_button(bool playing);
+	void set_selection_status(bool has_selection, bool clipboard_full);
+	// The one test of being linked: the poll timer runs.
+	bool server_connected() const { return poll_timer >= 0; }
+	int  get_poll_timer() const { return poll_timer; }
+	// The reconnect timer's source id, 0 when it does not run.
+	guint get_reconnect_timer() const { return reconnect_timer; }
+	// The pending reply: stored by a requester after its request, replacing
+	// any other; the first reply of the reply types consumes it. An owner
+	// going away calls forget_reply_callback with its client data; opening
+	// another game calls clear_reply_callback.
+	void set_reply_callback(Server_reply_callback callback, void* client_data);
+	void forget_reply_callback(void* client_data);
+	void clear_reply_callback();
+	// The toggles' handlers, connected in code.
+	void connect_button_toggled(bool active);
+	void play_button_toggled(GtkToggleButton* button);
+
 	// --- Game information (mapedit/gameinfo.cc) -----------------------------
 	void open_game_information();
 	void apply_game_information();
@@ -150,6 +187,16 @@ private:
 	void       open_first_game(const Studio_options& opts);
 	void       setup_edit_modes();
 	GtkWidget* prompt_dialog_icon();
+	// Engine link pieces (mapedit/studiolink.cc).
+	void            connect_engine_toggles();
+	void            stop_poll_timer();
+	void            start_reconnect_timer();
+	void            stop_reconnect_timer();
+	void            shut_down_server_link();
+	void            dispatch_server_message(int type, const std::uint8_t* payload, int length);
+	void            dispatch_reply(int type, const std::uint8_t* payload, int length);
+	static gboolean poll_tick(gpointer user);
+	static gboolean reconnect_tick(gpointer user);
 
 	static ZorelStudio* self;
 
@@ -169,6 +216,15 @@ private:
 	bool                        prompt_prepared  = false;
 	bool                        prompt_busy      = false;
 	bool                        gameinfo_wired   = false;
+
+	// The engine link.
+	int                   poll_timer          = -1; // Source id; -1 while unlinked.
+	guint                 reconnect_timer     = 0;
+	gulong                connect_toggled_id  = 0;
+	gulong                play_toggled_id     = 0;
+	bool                  send_error_reported = false;
+	Server_reply_callback reply_callback      = nullptr;
+	void*                 reply_client_data   = nullptr;
 
 	// Settings.
 	std::unique_ptr<Configuration> config_file;

@@ -41,6 +41,7 @@ const Widget_id studio_widget_ids[] = {
         {"unused_shapes1", "GtkMenuItem"},
         {"fix_old_shape_info", "GtkMenuItem"},
         {"quit1", "GtkMenuItem"},
+        {"connect1", "GtkMenuItem"},
         // Tool controls of the engine link.
         {"connect_button", "GtkToggleButton"},
         {"play_button", "GtkToggleButton"},
