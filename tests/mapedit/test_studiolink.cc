@@ -45,6 +45,21 @@ namespace {
 		return std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count();
 	}
 
+	// The window painted into an image (what it shows, also without a
+	// compositor), saved under <build>/test-artifacts/.
+	void save_window_picture(GtkWidget* window, const std::string& name) {
+		const int        w  = gtk_widget_get_allocated_width(window);
+		const int        h  = gtk_widget_get_allocated_height(window);
+		cairo_surface_t* im = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+		cairo_t*         cr = cairo_create(im);
+		gtk_widget_draw(window, cr);
+		cairo_destroy(cr);
+		const std::string dir = ZOREL_BUILD_DIR "/test-artifacts";
+		make_directory(dir.c_str(), 0755, true);
+		cairo_surface_write_to_png(im, (dir + "/" + name + ".png").c_str());
+		cairo_surface_destroy(im);
+	}
+
 	// A port on 127.0.0.1 that nobody listens on.
 	int closed_port() {
 		Temp_dir        dir;
@@ -87,11 +102,25 @@ namespace {
 			ASSERT_TRUE(first.has_value());
 			EXPECT_TRUE(first->payload.empty());
 		}
-		// Sends a frame and runs the main loop for a few poll ticks, each of
-		// which takes one frame.
+		// Sends a frame, then a play_audio marker, and runs the main loop
+		// until the marker's text has been shown: the frame has been read.
 		void deliver(const Bytes& bytes) {
 			ASSERT_TRUE(engine->send(bytes));
-			pump(250);
+			const std::string mark = marker + std::to_string(++marks);
+			Bytes             audio{0x00};
+			audio.insert(audio.end(), mark.begin(), mark.end());
+			ASSERT_TRUE(engine->send_frame(50, audio));
+			ASSERT_TRUE(wait_until([&] { return asked(mark); }, 5000)) << mark;
+		}
+		// The texts shown, without the markers.
+		std::vector<std::string> shown() {
+			std::vector<std::string> texts;
+			for (const Question& q : responder->asked()) {
+				if (q.text.rfind(marker, 0) != 0) {
+					texts.push_back(q.text);
+				}
+			}
+			return texts;
 		}
 		const char* connect_label() {
 			return gtk_button_get_label(GTK_BUTTON(widget("connect_button")));
@@ -111,6 +140,8 @@ namespace {
 		}
 
 		std::unique_ptr<Fake_engine> engine;
+		const std::string            marker = "marker ";
+		int                          marks  = 0;
 	};
 
 } // namespace
@@ -163,8 +194,9 @@ TEST_F(Engine_link, ConnectsByMenuAndToggleAndDisconnectsByToggle) {
 	EXPECT_TRUE(active("connect_button"));
 	EXPECT_TRUE(sensitive("play_button"));
 	EXPECT_TRUE(sensitive("edit_lift_spin"));
+	deliver(Fake_engine::frame(6, info_payload(0, 3, 12, false, true, 1)));
 	pump(100);
-	save_screenshot(studio->get_main_window(), "engine_linked");
+	save_window_picture(studio->get_main_window(), "engine_linked");
 
 	gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget("connect_button")), FALSE);
 	EXPECT_FALSE(studio->server_connected());
@@ -190,10 +222,8 @@ TEST_F(Engine_link, ConnectingWhileLinkedLeavesOnePollTimer) {
 	EXPECT_NE(g_main_context_find_source_by_id(nullptr, static_cast<guint>(second)), nullptr);
 	EXPECT_TRUE(engine->wait_for_connections(2, 3000));
 	// The new link is the one polled.
-	Recording_responder* r = responder.get();
 	deliver(Fake_engine::frame(50, {0x00, 'O', 'k', 0x00}));
-	ASSERT_EQ(r->asked().size(), 1u);
-	EXPECT_EQ(r->asked()[0].text, "Ok");
+	EXPECT_EQ(shown(), std::vector<std::string>{"Ok"});
 }
 
 TEST_F(Engine_link, StateReplySetsTheControls) {
@@ -234,7 +264,8 @@ TEST_F(Engine_link, StateReplySetsTheControls) {
 TEST_F(Engine_link, AnotherProtocolVersionDropsTheLinkWithoutRetry) {
 	start_engine();
 	connect_by_menu();
-	deliver(Fake_engine::frame(6, info_payload(1, 5, 10, false, true, 4)));
+	ASSERT_TRUE(engine->send_frame(6, info_payload(1, 5, 10, false, true, 4)));
+	ASSERT_TRUE(wait_until([&] { return !studio->server_connected(); }, 3000));
 	EXPECT_TRUE(asked("Expected ZorelServer version 0, but got 1"));
 	EXPECT_FALSE(studio->server_connected());
 	EXPECT_STREQ(connect_label(), "Connect");
@@ -359,12 +390,11 @@ TEST_F(Engine_link, PlayAudioTextAndSelectionStatus) {
 	start_engine();
 	connect_by_menu();
 	deliver(Fake_engine::frame(50, {0x00, 0x48, 0x69, 0x00}));
-	ASSERT_EQ(responder->asked().size(), 1u);
-	EXPECT_EQ(responder->asked()[0].text, "Hi");
+	EXPECT_EQ(shown(), std::vector<std::string>{"Hi"});
 	for (const Bytes& nothing : {Bytes{0x01, 0x48, 0x69, 0x00}, Bytes{0x00}, Bytes{}}) {
 		deliver(Fake_engine::frame(50, nothing));
 	}
-	EXPECT_EQ(responder->asked().size(), 1u);
+	EXPECT_EQ(shown(), std::vector<std::string>{"Hi"});
 
 	struct Case {
 		Bytes payload;
