@@ -245,6 +245,15 @@ bool wait_for_server_response(int timeout_ms) {
 	return client_fd >= 0 && wait_readable(client_fd, timeout_ms) > 0;
 }
 
+int request_server_reply(Server_message_type type, const std::uint8_t* payload, int length,
+                         int& reply_type, std::uint8_t* reply, int max) {
+	if (send_server_message(type, payload, length) != 0 ||
+	    !wait_for_server_response(server_reply_timeout_ms)) {
+		return -1;
+	}
+	return receive_server_message(reply_type, reply, max);
+}
+
 bool Server_listener::listen(const std::string& port_file) {
 	stop();
 	const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -124,6 +124,13 @@ int receive_server_message(int& type, std::uint8_t* buffer, int max);
 // closing) is there within timeout_ms, false on time-out or without a link.
 bool wait_for_server_response(int timeout_ms);
 
+// A synchronous request: sends the frame, waits at most
+// server_reply_timeout_ms for the next frame and reads it, whatever its
+// type (the caller tests the type and the payload). The reply's length, or
+// -1 when the send, the wait or the read failed; the link stays either way.
+int request_server_reply(Server_message_type type, const std::uint8_t* payload, int length,
+                         int& reply_type, std::uint8_t* reply, int max);
+
 // --- Frames on any stream socket (both halves use these) -----------------
 
 // Writes header and payload with one send call. 0 when all of it went, -1

@@ -430,6 +430,10 @@ namespace {
 		// A synchronous request: the reply's length, or -1.
 		int request(Server_message_type type, const Bytes& payload, int& reply_type,
 		            std::uint8_t* buf, int timeout_ms = server_reply_timeout_ms) {
+			if (timeout_ms == server_reply_timeout_ms) {
+				return request_server_reply(type, payload.data(), static_cast<int>(payload.size()),
+				                            reply_type, buf, server_max_payload);
+			}
 			if (send_server_message(type, payload.data(), static_cast<int>(payload.size())) != 0 ||
 			    !wait_for_server_response(timeout_ms)) {
 				return -1;
@@ -473,6 +477,23 @@ TEST_F(With_engine, StateRequestAndItsReply) {
 	EXPECT_EQ(frames[2].type, 10);
 	EXPECT_TRUE(engine.connected());
 	EXPECT_EQ(poll_server(), 0);
+}
+
+TEST_F(With_engine, RequestWithoutALinkFailsAtOnce) {
+	std::uint8_t buf[server_max_payload];
+	int          type  = -1;
+	const auto   start = Clock::now();
+	EXPECT_EQ(request_server_reply(Server_message_type::npc_count, nullptr, 0, type, buf,
+	                               server_max_payload),
+	          -1);
+	EXPECT_LT(ms_since(start), 100);
+	// A reply of another type is the request's all the same.
+	engine.reply_once(31, {Fake_engine::frame(30, hex("01 00"))});
+	ASSERT_TRUE(link());
+	EXPECT_EQ(request_server_reply(Server_message_type::npc_count, nullptr, 0, type, buf,
+	                               server_max_payload),
+	          2);
+	EXPECT_EQ(type, 30);
 }
 
 TEST_F(With_engine, RepliesInPiecesLateOrNever) {
