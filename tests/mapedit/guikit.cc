@@ -79,18 +79,21 @@ void pump(int ms) {
 }
 
 void save_screenshot(GtkWidget* widget, const std::string& name) {
-	GdkWindow* window = gtk_widget_get_window(widget);
-	if (!window) {
+	// The widget paints itself into an image: reading the window back from
+	// the X server gives black where nothing is composited (Xvfb).
+	const int width  = gtk_widget_get_allocated_width(widget);
+	const int height = gtk_widget_get_allocated_height(widget);
+	if (!gtk_widget_get_realized(widget) || width <= 1 || height <= 1) {
 		return;
 	}
 	const std::string dir = ZOREL_BUILD_DIR "/test-artifacts";
 	make_directory(dir.c_str(), 0755, true);
-	GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
-	                                             gdk_window_get_height(window));
-	if (shot) {
-		gdk_pixbuf_save(shot, (dir + "/" + name + ".png").c_str(), "png", nullptr, nullptr);
-		g_object_unref(shot);
-	}
+	cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+	cairo_t*         cr      = cairo_create(surface);
+	gtk_widget_draw(widget, cr);
+	cairo_destroy(cr);
+	cairo_surface_write_to_png(surface, (dir + "/" + name + ".png").c_str());
+	cairo_surface_destroy(surface);
 }
 
 void Studio_test::SetUp() {
