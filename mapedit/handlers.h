@@ -12,6 +12,8 @@ G_MODULE_EXPORT void on_main_window_destroy_event(GtkWidget* widget, gpointer us
 // Hides the widget it is attached to; true, so a delete event hides a
 // window instead of destroying it.
 G_MODULE_EXPORT gboolean zorel_widget_hide(GtkWidget* widget);
+// The file list: opens the chosen file's browser.
+G_MODULE_EXPORT void on_filelist_tree_cursor_changed(GtkTreeView* view, gpointer user);
 
 // Prompt dialog.
 G_MODULE_EXPORT void     on_prompt3_yes_clicked(GtkButton* button, gpointer user);

@@ -54,6 +54,11 @@ void Shape_group::del(int i) {
 	set_owner_modified();
 }
 
+void Shape_group::set_member(int i, int n) {
+	members[static_cast<std::size_t>(i)] = n;
+	set_owner_modified();
+}
+
 void Shape_group::swap(int i) {
 	assert(i >= 0 && i + 1 < size());
 	std::swap(members[static_cast<std::size_t>(i)], members[static_cast<std::size_t>(i) + 1]);

@@ -61,6 +61,8 @@ public:
 	void del(int i);
 	// Exchanges the members at i and i + 1 (both in range) and sets modified.
 	void swap(int i);
+	// Renumbers the member at i (in range) and sets modified.
+	void set_member(int i, int n);
 	// Writes the group as one groups-file object: name, NUL, u16 count,
 	// count u16 members (each the low 16 bits of the member number).
 	void write(ODataSource& out) const;

@@ -259,7 +259,7 @@ void ZorelStudio::open_first_game(const Studio_options& opts) {
 	const std::string game = opts.game.empty() ? default_game : opts.game;
 	config->set("config/zstudio/default_game", default_game, true);
 	if (!game.empty()) {
-		not_built_yet("set_game");
+		set_game(game, opts.mod);
 	}
 }
 
@@ -308,12 +308,6 @@ BaseGameInfo* ZorelStudio::get_game_info_object() {
 const char* ZorelStudio::get_shape_name(int shape) const {
 	return shape >= 0 && shape < get_num_item_names() ? get_item_name(static_cast<unsigned>(shape))
 	                                                  : nullptr;
-}
-
-bool ZorelStudio::is_object_shape(int shape) const {
-	// Without the game's shapes file every number in range may be one; the
-	// open-file table adds the test of frame 0 when it holds the file.
-	return shape >= 150 && shape <= 2047;
 }
 
 bool ZorelStudio::has_focus() const {

@@ -7,13 +7,17 @@
 
 #include <gtk/gtk.h>
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "mapedit/cmdline.h"
 #include "mapedit/link.h"
+
+#include "mapedit/shapefile.h"
 
 class Configuration;
 
@@ -23,6 +27,7 @@ using Server_reply_callback = void (*)(int type, const std::uint8_t* payload, in
                                        void* client_data);
 class Game_list;
 class BaseGameInfo;
+class Object_browser;
 
 // Deleters for the GObjects the application object owns.
 struct Gobject_unref {
@@ -68,6 +73,7 @@ public:
 	bool               game_is_open() const { return !static_path.empty(); }
 	const std::string& get_codepage() const { return codepage; }
 	int                get_game_index() const { return game_index; }
+	Zorel_Game         get_game_type() const;
 	int                get_mod_index() const { return mod_index; }
 	// The open mod's information, else the open game's; null when none.
 	BaseGameInfo* get_game_info_object();
@@ -80,6 +86,40 @@ public:
 	bool has_focus() const;
 	// The game palette, 768 bytes of 6-bit RGB; empty while no game is open.
 	std::vector<std::uint8_t>& get_palette() { return palette; }
+
+	// --- The open game (mapedit/opengame.cc) --------------------------------
+	// Makes the game (a configuration name or a special key) with the mod
+	// (empty: none) the open game. A game not found changes nothing of the
+	// open game beyond the shown browser, and asks what to do.
+	void set_game(const std::string& game, const std::string& mod);
+	// Rebuilds the translucency tables from the palette.
+	void load_translucency_tables();
+	// Rebuilds the main window's file list.
+	void setup_file_list();
+	// Shows a browser (or none) under the label in the main window.
+	void set_browser(const char* label, Object_browser* obj);
+	// The cursor of the file list moved: open the chosen file's browser.
+	void file_list_cursor_changed(GtkTreeView* view);
+	// The open-file table's entry; none shows "'<name>' not found in static
+	// or patch directories".
+	Shape_file_info*  get_shape_file_info(const char* basename);
+	Shape_group_file* get_cur_groups() const;
+	Shape_file_list*  get_files() const { return files.get(); }
+	Shape_file_info*  get_shapes_file() const { return shapes_file; }
+	Shape_file_info*  get_current_file() const { return current_file; }
+	Object_browser*   get_browser() const { return browser; }
+	const std::vector<std::array<std::uint8_t, 256>>& get_xforms() const { return xforms; }
+	const std::map<std::string, int>& get_misc_names() const { return misc_names; }
+	// The engine link's request and send functions; empty while unlinked.
+	void set_engine_link(Engine_exchange exchange, Engine_send send);
+	bool is_linked() const { return static_cast<bool>(engine_exchange); }
+	const Engine_exchange& get_engine_exchange() const { return engine_exchange; }
+	const Engine_send&     get_engine_send() const { return engine_send; }
+	// Members of the terrain file's groups follow a terrain insert, delete
+	// or swap.
+	void renumber_groups_insert(int n);
+	void renumber_groups_delete(int n);
+	void renumber_groups_swap(int n);
 
 	// --- Start-up pieces ----------------------------------------------------
 	void create_zoom_box();
@@ -185,6 +225,13 @@ private:
 	void       load_css_file(const Studio_options& opts);
 	void       set_zoom(int scale);
 	void       open_first_game(const Studio_options& opts);
+	bool       find_game(const std::string& game, const std::string& mod);
+	void       game_not_found(const std::string& game);
+	void       load_palette();
+	void       open_standard_files();
+	void       add_to_tree(GtkTreeStore* store, const char* label, const char* patterns,
+	                       int category, const std::vector<std::pair<const char*, int>>& extra);
+	template <class Change> void renumber_groups(Change change);
 	void       setup_edit_modes();
 	GtkWidget* prompt_dialog_icon();
 	// Engine link pieces (mapedit/studiolink.cc).
@@ -248,6 +295,20 @@ private:
 	int                       mod_index  = -1;
 	std::string               codepage   = "ASCII";
 	std::vector<std::uint8_t> palette;
+	std::vector<std::array<std::uint8_t, 256>> xforms;
+	std::map<std::string, int>                 misc_names;
+	std::unique_ptr<Shape_file_env>            file_env;
+	std::unique_ptr<Shape_file_list>           files;
+	Shape_file_info*                           shapes_file   = nullptr;
+	Shape_file_info*                           faces_file    = nullptr;
+	Shape_file_info*                           fonts_file    = nullptr;
+	Shape_file_info*                           gumps_file    = nullptr;
+	Shape_file_info*                           sprites_file  = nullptr;
+	Shape_file_info*                           paperdol_file = nullptr;
+	Shape_file_info*                           current_file  = nullptr;
+	Object_browser*                            browser       = nullptr;
+	Engine_exchange                            engine_exchange;
+	Engine_send                                engine_send;
 };
 
 // The prompt for code without the object at hand.
