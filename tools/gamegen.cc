@@ -27,6 +27,9 @@ namespace {
 	        {"palettes.flx", write_palettes_flx},    {"initgame.dat", write_initgame_dat},
 	        {"mainshp.flx", write_mainshp_flx},      {"text.flx", write_text_flx},
 	        {"shape information", write_shape_info},
+	        {"xform.tbl", write_xform_tbl},          {"u7chunks", write_u7chunks},
+	        {"patch folder", write_patch_folder},    {"demo.pal", write_pal_file},
+	        {"shapes.vga.grp", write_shape_groups},  {"font0000.vga", write_font0000_vga},
 	};
 
 	int usage() {

@@ -53,6 +53,14 @@ void write_palettes_flx(const Game_generator& gen);
 void write_text_flx(const Game_generator& gen);
 // gamegen_shapeinfo.cc: the .dat files and the text shape data files
 void write_shape_info(const Game_generator& gen);
+// gamegen_opening.cc: translucency tables, terrain, the patch folder, a
+// palette file, user groups, a static font0000.vga
+void write_xform_tbl(const Game_generator& gen);
+void write_u7chunks(const Game_generator& gen);
+void write_patch_folder(const Game_generator& gen);
+void write_pal_file(const Game_generator& gen);
+void write_shape_groups(const Game_generator& gen);
+void write_font0000_vga(const Game_generator& gen);
 // gamegen_demomod.cc: demomod.zip beside the game, once its static files
 // are written.
 void write_demomod_zip(const Game_generator& gen);
