@@ -123,15 +123,19 @@ void Studio_test::write_config(const std::string& zstudio_keys, bool with_game) 
 		games = "<game><testgame><path>" + home.file("testgame") +
 		        "</path><title>Test game</title><editing>yes</editing></testgame></game>";
 	}
+	// No game opens at start-up unless the test names one.
+	const std::string keys = zstudio_keys.find("<default_game>") == std::string::npos
+	                                 ? "<default_game></default_game>" + zstudio_keys
+	                                 : zstudio_keys;
 	write_whole_file(config_path(), "<config><disk><data_path>" + build_data_dir() +
-	                                        "</data_path>" + games + "</disk><zstudio>" +
-	                                        zstudio_keys + "</zstudio></config>\n");
+	                                        "</data_path>" + games + "</disk><zstudio>" + keys +
+	                                        "</zstudio></config>\n");
 	config_written = true;
 }
 
 ZorelStudio& Studio_test::start(std::vector<std::string> extra) {
 	if (!config_written) {
-		write_config("<default_game>testgame</default_game>");
+		write_config("");
 	}
 	std::vector<std::string> args = {
 	        "zorel_studio",  "-s", "-p", "-c", config_path(), "-x", build_data_dir(), "-y",

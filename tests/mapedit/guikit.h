@@ -87,7 +87,8 @@ protected:
 	void TearDown() override;
 
 	// The configuration's text before start-up; a game folder "testgame"
-	// exists unless with_game is false.
+	// exists unless with_game is false. Without a default game among the
+	// keys none is opened at start-up.
 	void write_config(const std::string& zstudio_keys, bool with_game = true);
 	// Builds the application object (writing the default configuration
 	// first when none was written).
