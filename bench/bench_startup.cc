@@ -1,5 +1,6 @@
 // bench_startup <config> <data-folder> [runs]: the time from starting the
-// editor to its main window drawn, beside a bare GtkBuilder window loading
+// editor, opening the configuration's default game (the demo game), to its
+// main window drawn, beside a bare GtkBuilder window loading
 // the same builder file, each run in a fresh process. Prints the medians
 // and their ratio. Needs a display (xvfb-run -a in CI).
 #include <gtk/gtk.h>
@@ -154,7 +155,7 @@ int main(int argc, char** argv) {
 	}
 	const double s = median(studio_ms), b = median(bare_ms);
 	std::printf("start-up to main window drawn, median of %d fresh processes:\n", runs);
-	std::printf("  zorel_studio on the demo configuration: %8.1f ms\n", s);
+	std::printf("  zorel_studio opening the demo game:     %8.1f ms\n", s);
 	std::printf("  bare GtkBuilder window, same file:      %8.1f ms\n", b);
 	std::printf("  ratio: %.2f\n", b > 0 ? s / b : 0.0);
 	remove_directory(home, true); // -p left the editor's folders there
