@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "files/utils.h"
+#include "gamemgr/modmgr.h"
 #include "mapedit/shapefile.h"
 #include "shapes/vgafile.h"
+#include "tests/gamemgr/gamefixture.h"
 #include "tests/mapedit/guikit.h"
 
 namespace {
@@ -304,4 +306,84 @@ TEST_F(Opening, TerrainGroupsAreRenumbered) {
 		EXPECT_EQ((*shapes->get_groups()->get(0))[0], 12);
 		shapes->get_groups()->remove(0);
 	}
+}
+
+// --- The standard games' slots ------------------------------------------------------
+
+namespace {
+
+	struct Installed {
+		const char*   key;
+		const char*   identity;
+		std::uint32_t crc;
+	};
+
+	class Standard_games : public Opening {
+	protected:
+		// A configuration naming the installations, none opened at start-up.
+		void install(const std::vector<Installed>& games) {
+			std::string keys;
+			for (const Installed& g : games) {
+				const std::string path = home.file(g.key);
+				make_directory((path + "/static").c_str(), 0755, true);
+				write_whole_file(path + "/static/initgame.dat",
+				                 make_flex({identity_entry(g.identity)}));
+				write_whole_file(path + "/static/mainshp.flx", forge_crc(g.crc));
+				keys += std::string("<") + g.key + "><path>" + path + "</path></" + g.key + ">";
+			}
+			write_whole_file(config_path(), "<config><disk><data_path>" + build_data_dir() +
+			                                        "</data_path><game>" + keys +
+			                                        "</game></disk><zstudio><default_game>"
+			                                        "</default_game></zstudio></config>\n");
+			config_written = true;
+		}
+		static constexpr Installed black_gate{"blackgate", "ULTIMA7", 0xafc35523};
+		static constexpr Installed forge{"forgeofvirtue", "FORGE", 0x8a74c26b};
+	};
+
+} // namespace
+
+TEST_F(Standard_games, BlackGateTakesTheForgeWhenAloneAndItsRowsFollow) {
+	install({forge});
+	start();
+	studio->set_game("blackgate", "");
+	ASSERT_TRUE(studio->game_is_open());
+	EXPECT_EQ(studio->get_game_index(), studio->get_game_list()->find_game_index("forgeofvirtue"));
+	EXPECT_EQ(studio->get_game_type(), BLACK_GATE);
+	const auto rows = file_rows(widget("file_list"));
+	EXPECT_TRUE(has(rows[0].second, "BG_PAPERDOL.VGA"));
+	EXPECT_TRUE(has(rows[0].second, "BG_MR_FACES.VGA"));
+	// Without the Serpent Isle paperdolls the game has none.
+	EXPECT_FALSE(has(rows[0].second, "PAPERDOL.VGA"));
+}
+
+TEST_F(Standard_games, TheForgeIsNotTakenForBlackGate) {
+	install({black_gate});
+	start();
+	studio->set_game("blackgate", "");
+	const int index = studio->get_game_index();
+	ASSERT_EQ(index, studio->get_game_list()->find_game_index("blackgate"));
+	responder->answer_choice(0); // Browse
+	Fd_capture err(2);
+	studio->set_game("forgeofvirtue", "");
+	EXPECT_NE(err.text().find("Forge of Virtue not found.\n"), std::string::npos);
+	EXPECT_EQ(studio->get_game_index(), index);
+	EXPECT_EQ(responder->asked().back().buttons,
+	          (std::vector<std::string>{"Browse", "Create New", "Quit"}));
+}
+
+TEST_F(Opening, AFileThatCannotBeReadIsReportedAndShowsNoBrowser) {
+	write_game();
+	write_whole_file(game_file("combos.flx"), "this is no archive at all, only some text");
+	start();
+	const std::size_t before = responder->asked().size();
+	const auto        rows   = file_rows(widget("file_list"));
+	const auto        at = std::find(rows[0].second.begin(), rows[0].second.end(), "combos.flx");
+	ASSERT_NE(at, rows[0].second.end());
+	set_cursor(("0:" + std::to_string(at - rows[0].second.begin())).c_str());
+	ASSERT_EQ(responder->asked().size(), before + 1);
+	EXPECT_NE(responder->asked().back().text.find("combos.flx"), std::string::npos);
+	EXPECT_EQ(studio->get_current_file(), nullptr);
+	EXPECT_EQ(studio->get_browser(), nullptr);
+	EXPECT_STREQ(gtk_frame_get_label(GTK_FRAME(widget("browser_frame"))), "Combo Browser");
 }
