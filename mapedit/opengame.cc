@@ -33,7 +33,7 @@ public:
 	Zorel_Game game_type() override { return studio.get_game_type(); }
 	void       shape_info_converted() override {
         if (Shape_file_info* file = studio.get_shapes_file()) {
-            file->set_modified();
+			      file->set_modified();
         }
 	}
 	void alert(const std::string& message) override { ::alert("%s", message.c_str()); }
@@ -102,8 +102,8 @@ namespace {
 	}
 
 	// Every entry of the folder whose name ends with suffix, in listing order.
-	template <class Add> void list_folder(const std::string& alias, const std::string& suffix,
-	                                      Add add) {
+	template <class Add>
+	void list_folder(const std::string& alias, const std::string& suffix, Add add) {
 		const std::string folder = get_system_path(alias);
 		DIR*              dir    = opendir(folder.c_str());
 		if (!dir) {
@@ -172,9 +172,9 @@ bool ZorelStudio::find_game(const std::string& game, const std::string& mod) {
 		if (game != s.key) {
 			continue;
 		}
-		slotted             = true;
-		missing             = s.missing;
-		ModManager* found   = (game_list.get()->*s.first)();
+		slotted           = true;
+		missing           = s.missing;
+		ModManager* found = (game_list.get()->*s.first)();
 		if (!found && s.second) {
 			found = (game_list.get()->*s.second)();
 		}
@@ -197,8 +197,8 @@ bool ZorelStudio::find_game(const std::string& game, const std::string& mod) {
 
 void ZorelStudio::game_not_found(const std::string& game) {
 	const bool  have_games = game_list->get_game_count() > 0;
-	std::string message    = "Zorel Studio could not find the specified game: '" + game +
-	                      "'.\n\nDo you wish to ";
+	std::string message =
+	        "Zorel Studio could not find the specified game: '" + game + "'.\n\nDo you wish to ";
 	if (have_games) {
 		message += "browse for a different game, ";
 	}
@@ -321,7 +321,7 @@ void ZorelStudio::load_translucency_tables() {
 	int       best = 0, best_dist = -1;
 	for (int i = 0; i < 224; i++) {
 		const int dr = palette[3 * i] - br, dg = palette[3 * i + 1] - bg,
-		          db = palette[3 * i + 2] - bb;
+		          db   = palette[3 * i + 2] - bb;
 		const int dist = dr * dr + dg * dg + db * db;
 		if (best_dist < 0 || dist < best_dist) {
 			best      = i;
@@ -361,8 +361,10 @@ void ZorelStudio::open_standard_files() {
 		const char*       name;
 		Shape_file_info** field;
 	};
-	const Standard standard[] = {{"shapes.vga", &shapes_file}, {"faces.vga", &faces_file},
-	                             {"fonts.vga", &fonts_file},   {"gumps.vga", &gumps_file},
+	const Standard standard[] = {{"shapes.vga", &shapes_file},
+	                             {"faces.vga", &faces_file},
+	                             {"fonts.vga", &fonts_file},
+	                             {"gumps.vga", &gumps_file},
 	                             {"sprites.vga", &sprites_file}};
 	for (const Standard& s : standard) {
 		*s.field = get_shape_file_info(s.name);
@@ -419,8 +421,7 @@ bool ZorelStudio::is_object_shape(int shape) const {
 // --- The file list ------------------------------------------------------------------
 
 void ZorelStudio::add_to_tree(GtkTreeStore* store, const char* label, const char* patterns,
-                              int category,
-                              const std::vector<std::pair<const char*, int>>& extra) {
+                              int category, const std::vector<std::pair<const char*, int>>& extra) {
 	GtkTreeIter folder;
 	gtk_tree_store_append(store, &folder, nullptr);
 	gtk_tree_store_set(store, &folder, 0, label, 1, nullptr, 2, folder_row, -1);
@@ -473,10 +474,10 @@ void ZorelStudio::setup_file_list() {
 	gtk_tree_path_free(empty);
 	gtk_tree_store_clear(store);
 	std::vector<std::pair<const char*, int>> extra = {{"combos.flx", combo_row}};
-	auto unless_patched = [&](const char* patched, const char* row) {
-		if (!file_exists(std::string("<PATCH>/") + patched)) {
-			extra.emplace_back(row, shape_rows);
-		}
+	auto unless_patched                            = [&](const char* patched, const char* row) {
+        if (!file_exists(std::string("<PATCH>/") + patched)) {
+            extra.emplace_back(row, shape_rows);
+        }
 	};
 	unless_patched("fonts_original.vga", "FONTS_ORIGINAL.VGA");
 	unless_patched("fonts_serif.vga", "FONTS_SERIF.VGA");
@@ -504,7 +505,7 @@ void ZorelStudio::file_list_cursor_changed(GtkTreeView* view) {
 	}
 	GtkTreeModel* model = gtk_tree_view_get_model(view);
 	GtkTreeIter   iter;
-	const bool    have  = gtk_tree_model_get_iter(model, &iter, path);
+	const bool    have = gtk_tree_model_get_iter(model, &iter, path);
 	gtk_tree_path_free(path);
 	if (!have) {
 		return;
@@ -520,9 +521,8 @@ void ZorelStudio::file_list_cursor_changed(GtkTreeView* view) {
 		gtk_tree_path_free(maps);
 		std::string warn;
 		config->value("config/zstudio/prompt/npcs_listview", warn, "yes");
-		if (warn != "no" &&
-		    prompt("To view NPCs Zorel Studio must be connected to Zorel.",
-		           "Ok, never warn again", "Ok") == 0) {
+		if (warn != "no" && prompt("To view NPCs Zorel Studio must be connected to Zorel.",
+		                           "Ok, never warn again", "Ok") == 0) {
 			config->set("config/zstudio/prompt/npcs_listview", "no", true);
 		}
 		return;

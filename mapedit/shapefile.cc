@@ -44,10 +44,11 @@ namespace {
 		const char* archive;
 		int         object;
 	};
-	constexpr Engine_file engine_files[] = {
-	        {"fonts_original.vga", "zorel.flx", 29},   {"fonts_serif.vga", "zorel.flx", 30},
-	        {"shortcutbar.vga", "zorel.flx", 31},      {"bg_paperdol.vga", "zorel_bg.flx", 3},
-	        {"bg_mr_faces.vga", "zorel_bg.flx", 4}};
+	constexpr Engine_file engine_files[] = {{"fonts_original.vga", "zorel.flx", 29},
+	                                        {"fonts_serif.vga", "zorel.flx", 30},
+	                                        {"shortcutbar.vga", "zorel.flx", 31},
+	                                        {"bg_paperdol.vga", "zorel_bg.flx", 3},
+	                                        {"bg_mr_faces.vga", "zorel_bg.flx", 4}};
 
 	std::uint16_t read_u16(const std::vector<std::uint8_t>& p, std::size_t at) {
 		return static_cast<std::uint16_t>(p[at] | (p[at + 1] << 8));
@@ -71,7 +72,7 @@ Object_browser* Shape_file_info::create_browser(Shape_file_info*, const std::uin
 	return nullptr;
 }
 
-Object_browser* Shape_file_info::get_browser(Shape_file_info* shapes_file,
+Object_browser* Shape_file_info::get_browser(Shape_file_info*    shapes_file,
                                              const std::uint8_t* palette) {
 	if (!browser) {
 		browser = create_browser(shapes_file, palette, nullptr);
@@ -174,7 +175,7 @@ void Image_file_info::flush() {
 		env->alert("Error writing '" + path + "'");
 		return;
 	}
-	modified = false;
+	modified                = false;
 	const Engine_send& send = env->engine_send();
 	if (send) {
 		const auto kind = static_cast<std::uint16_t>(vga_file->get_drag_type());
@@ -196,7 +197,7 @@ bool Image_file_info::revert() {
 // --- Chunks_file_info ---------------------------------------------------------
 
 Chunks_file_info::Chunks_file_info(std::string basename, std::string pathname,
-                                   std::unique_ptr<std::istream> stream,
+                                   std::unique_ptr<std::istream>     stream,
                                    std::unique_ptr<Shape_group_file> groups, Shape_file_env* env)
     : Shape_file_info(std::move(basename), std::move(pathname), std::move(groups), env),
       stream(std::move(stream)) {}
@@ -226,8 +227,8 @@ std::optional<unsigned> Npcs_file_info::decode_count(const std::vector<std::uint
 	return read_u16(payload, 0);
 }
 
-std::optional<Npcs_file_info::Info_reply> Npcs_file_info::decode_info(
-        unsigned npc, const std::vector<std::uint8_t>& payload) {
+std::optional<Npcs_file_info::Info_reply>
+Npcs_file_info::decode_info(unsigned npc, const std::vector<std::uint8_t>& payload) {
 	if (payload.size() < 5 || read_u16(payload, 0) != npc) {
 		return std::nullopt;
 	}
@@ -245,9 +246,9 @@ bool Npcs_file_info::fetch(unsigned npc, Npc_list_entry& entry) {
 	if (!exchange) {
 		return false;
 	}
-	const auto reply = exchange(Server_message_type::npc_info,
-	                            {static_cast<std::uint8_t>(npc & 0xff),
-	                             static_cast<std::uint8_t>((npc >> 8) & 0xff)});
+	const auto reply =
+	        exchange(Server_message_type::npc_info, {static_cast<std::uint8_t>(npc & 0xff),
+	                                                 static_cast<std::uint8_t>((npc >> 8) & 0xff)});
 	if (!reply || reply->type != static_cast<int>(Server_message_type::npc_info)) {
 		return false;
 	}
@@ -270,8 +271,7 @@ void Npcs_file_info::setup() {
 	modified = false;
 	npcs.clear();
 	const Engine_exchange& exchange = env->engine_exchange();
-	const auto             reply =
-                exchange ? exchange(Server_message_type::npc_count, {}) : std::nullopt;
+	const auto reply = exchange ? exchange(Server_message_type::npc_count, {}) : std::nullopt;
 	const auto count = reply && reply->type == static_cast<int>(Server_message_type::npc_count)
 	                           ? decode_count(reply->payload)
 	                           : std::nullopt;
@@ -311,7 +311,7 @@ bool Npcs_file_info::read_npc(unsigned npc) {
 // --- Flex_file_info -----------------------------------------------------------
 
 Flex_file_info::Flex_file_info(std::string basename, std::string pathname,
-                               std::unique_ptr<U7file> archive,
+                               std::unique_ptr<U7file>           archive,
                                std::unique_ptr<Shape_group_file> groups, Shape_file_env* env)
     : Shape_file_info(std::move(basename), std::move(pathname), std::move(groups), env),
       archive(std::move(archive)) {
@@ -536,7 +536,7 @@ Shape_file_info* Shape_file_list::make(const std::string& name) {
 		path = file_exists(patch) ? patch : stat;
 	} else if (is_paperdoll && file_exists("<SERPENT_STATIC>/" + name)) {
 		stat = "<SERPENT_STATIC>/" + name;
-		path              = file_exists(patch) ? patch : stat;
+		path = file_exists(patch) ? patch : stat;
 	} else if (file_exists(patch)) {
 		path = patch;
 	} else if (ends_with_nocase(name, ".flx") || ends_with_nocase(name, ".pal")) {

@@ -27,15 +27,15 @@ class U7file;
 class Vga_file;
 
 // One frame of the engine link: its type and payload.
-struct Engine_frame {
+struct Link_reply {
 	int                       type = 0;
 	std::vector<std::uint8_t> payload;
 };
 
 // Sends one frame and waits (bounded) for the reply frame; nothing when
 // the send fails or no reply comes. Empty while the editor is not linked.
-using Engine_exchange =
-        std::function<std::optional<Engine_frame>(Server_message_type, const std::vector<std::uint8_t>&)>;
+using Engine_exchange = std::function<std::optional<Link_reply>(Server_message_type,
+                                                                const std::vector<std::uint8_t>&)>;
 // Sends one frame without waiting; false when it could not be sent. Empty
 // while not linked.
 using Engine_send = std::function<bool(Server_message_type, const std::vector<std::uint8_t>&)>;
@@ -72,7 +72,7 @@ public:
 	virtual U7file*       get_flex() { return nullptr; }
 	// A new browser of this file (the group's members only when group is
 	// set), owned by the caller; null while no browser is built for it.
-	virtual Object_browser* create_browser(Shape_file_info* shapes_file,
+	virtual Object_browser* create_browser(Shape_file_info*    shapes_file,
 	                                       const std::uint8_t* palette, Shape_group* group);
 	// The main window's browser of this file, made on first request and
 	// kept.
@@ -168,7 +168,7 @@ public:
 		bool         unused = false;
 		std::string  name;
 	};
-	static std::optional<Info_reply> decode_info(unsigned npc,
+	static std::optional<Info_reply> decode_info(unsigned                         npc,
 	                                             const std::vector<std::uint8_t>& payload);
 
 private:
@@ -193,9 +193,9 @@ public:
 	// Entry i, loaded on first use; null (len unchanged) past the count.
 	const std::uint8_t* get(unsigned i, std::size_t& len);
 	// Replaces entry i, appends at i == count, ignores larger i.
-	void set(unsigned i, std::unique_ptr<std::uint8_t[]> data, int len);
-	void swap(unsigned i);
-	void remove(unsigned i);
+	void        set(unsigned i, std::unique_ptr<std::uint8_t[]> data, int len);
+	void        swap(unsigned i);
+	void        remove(unsigned i);
 	std::size_t size() const { return entries.size(); }
 	bool        is_flat() const { return write_flat; }
 
@@ -218,7 +218,7 @@ private:
 class Shape_file_list {
 public:
 	explicit Shape_file_list(Shape_file_env* env, Zorel_Game game_type = BLACK_GATE)
-	        : env(env), game_type(game_type) {}
+	    : env(env), game_type(game_type) {}
 	Shape_file_list(const Shape_file_list&)            = delete;
 	Shape_file_list& operator=(const Shape_file_list&) = delete;
 
@@ -247,7 +247,7 @@ private:
 	Shape_file_info* make_image(const std::string& name, const std::string& path,
 	                            std::vector<File_locator> sources, int kind, bool main_shapes,
 	                            bool must_hold_shapes, std::unique_ptr<Shape_group_file> groups);
-	bool write_empty(const std::string& name, const std::string& patch);
+	bool             write_empty(const std::string& name, const std::string& patch);
 
 	Shape_file_env*                               env;
 	Zorel_Game                                    game_type;

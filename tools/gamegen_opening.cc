@@ -99,13 +99,11 @@ void write_pal_file(const Game_generator& gen) {
 }
 
 void write_shape_groups(const Game_generator& gen) {
-	write_flex_file(gen.static_path("shapes.vga.grp"),
-	                {group_object("Trees", {300, 301, 302, 310}),
-	                 group_object("Walls", {150, 151, 152})});
+	write_flex_file(gen.static_path("shapes.vga.grp"), {group_object("Trees", {300, 301, 302, 310}),
+	                                                    group_object("Walls", {150, 151, 152})});
 }
 
 // A font file of the old layout; the engine's own fonts replace it.
 void write_font0000_vga(const Game_generator& gen) {
-	write_bytes(gen.static_path("font0000.vga"),
-	                            read_bytes(gen.static_path("fonts.vga")));
+	write_bytes(gen.static_path("font0000.vga"), read_bytes(gen.static_path("fonts.vga")));
 }

@@ -278,9 +278,9 @@ TEST_F(Opening, TerrainGroupsAreRenumbered) {
 	struct Case {
 		void (ZorelStudio::*change)(int);
 		std::vector<int> expect;
-	} cases[] = {{&ZorelStudio::renumber_groups_insert, {5, 10, 13}},
-	             {&ZorelStudio::renumber_groups_delete, {5, 11}},
-	             {&ZorelStudio::renumber_groups_swap, {5, 11, 12}}};
+	} cases[]               = {{&ZorelStudio::renumber_groups_insert, {5, 10, 13}},
+	                           {&ZorelStudio::renumber_groups_delete, {5, 11}},
+	                           {&ZorelStudio::renumber_groups_swap, {5, 11, 12}}};
 	Shape_file_info* chunks = studio->get_shape_file_info("u7chunks");
 	Shape_file_info* shapes = studio->get_shapes_file();
 	ASSERT_NE(chunks, nullptr);

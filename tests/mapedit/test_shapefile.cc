@@ -18,12 +18,12 @@
 namespace {
 
 	struct Test_env : Shape_file_env {
-		std::vector<std::string>                     alerts;
-		std::vector<std::string>                     prompts;
-		int                                          answer = 0;
-		Engine_exchange                              exchange;
-		Engine_send                                  send;
-		std::vector<std::vector<std::uint8_t>>       sent;
+		std::vector<std::string>               alerts;
+		std::vector<std::string>               prompts;
+		int                                    answer = 0;
+		Engine_exchange                        exchange;
+		Engine_send                            send;
+		std::vector<std::vector<std::uint8_t>> sent;
 
 		Shapes_vga_file* main_shapes_file() override { return nullptr; }
 		Zorel_Game       game_type() override { return DEVEL_GAME; }
@@ -57,7 +57,8 @@ namespace {
 		std::vector<std::unique_ptr<Shape>> shapes;
 		std::vector<Shape*>                 list;
 		for (int i = 0; i < count; i++) {
-			shapes.push_back(std::make_unique<Shape>(rle_frame(static_cast<std::uint8_t>(i % 200))));
+			shapes.push_back(
+			        std::make_unique<Shape>(rle_frame(static_cast<std::uint8_t>(i % 200))));
 			shapes.back()->set_modified();
 			list.push_back(shapes.back().get());
 		}
@@ -239,7 +240,7 @@ TEST_F(Open_files, a_failed_write_keeps_the_changes_unsaved_and_sends_nothing) {
 	file->get_vga_file()->get_shape_all_frames(1)->set_frame(rle_frame(3), 0);
 	file->set_modified();
 	int sends = 0;
-	env.send  = [&](Server_message_type, const std::vector<std::uint8_t>&) { return ++sends, true; };
+	env.send = [&](Server_message_type, const std::vector<std::uint8_t>&) { return ++sends, true; };
 	make_commits_fail();
 	file->flush();
 	EXPECT_TRUE(file->is_modified());
@@ -251,7 +252,7 @@ TEST_F(Open_files, a_failed_write_keeps_the_changes_unsaved_and_sends_nothing) {
 
 TEST_F(Open_files, a_shape_with_a_missing_frame_blocks_the_save) {
 	write_shapes(static_file("sprites.vga"), 3);
-	Shape_file_info* file = list->create("sprites.vga");
+	Shape_file_info* file  = list->create("sprites.vga");
 	Shape*           shape = file->get_vga_file()->get_shape_all_frames(2);
 	shape->resize(6);
 	for (int f : {1, 2, 4, 5}) {
@@ -383,12 +384,12 @@ namespace {
 	// An engine that knows count NPCs, each named "N<number>" with shape
 	// 200 + number; NPC 1 is unused.
 	Engine_exchange scripted_engine(unsigned count, int* requests = nullptr) {
-		return [count, requests](Server_message_type type, const std::vector<std::uint8_t>& p)
-		               -> std::optional<Engine_frame> {
+		return [count, requests](Server_message_type              type,
+		                         const std::vector<std::uint8_t>& p) -> std::optional<Link_reply> {
 			if (requests) {
 				++*requests;
 			}
-			Engine_frame reply;
+			Link_reply reply;
 			reply.type = static_cast<int>(type);
 			if (type == Server_message_type::npc_count) {
 				reply.payload = {static_cast<std::uint8_t>(count & 0xff),
@@ -397,8 +398,8 @@ namespace {
 			}
 			const unsigned    npc  = p[0] | (p[1] << 8);
 			const std::string name = "N" + std::to_string(npc);
-			reply.payload = {p[0], p[1], static_cast<std::uint8_t>(200 + npc), 0,
-			                 static_cast<std::uint8_t>(npc == 1)};
+			reply.payload          = {p[0], p[1], static_cast<std::uint8_t>(200 + npc), 0,
+			                          static_cast<std::uint8_t>(npc == 1)};
 			reply.payload.insert(reply.payload.end(), name.begin(), name.end());
 			reply.payload.push_back(0);
 			return reply;
