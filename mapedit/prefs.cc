@@ -92,7 +92,7 @@ void ZorelStudio::apply_preferences() {
 	config->set("config/zstudio/animating_shapes", yes_no(animating_shapes), false);
 	config->write_back();
 	if (game_is_open()) {
-		not_built_yet("load_translucency_tables");
+		load_translucency_tables();
 		not_built_yet("Object_browser::set_background_color");
 		not_built_yet("Shape_draw::set_background_color");
 	}

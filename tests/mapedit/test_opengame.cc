@@ -199,6 +199,13 @@ TEST_F(Opening, TranslucencyTablesLastObjectFirst) {
 		studio.reset();
 		pump(10);
 	}
+	// Applying the preferences with translucent drawing off drops them.
+	start();
+	ASSERT_FALSE(studio->get_xforms().empty());
+	studio->open_preferences();
+	studio->set_toggle("prefs_transl", false);
+	gtk_button_clicked(GTK_BUTTON(widget("prefs_apply")));
+	EXPECT_TRUE(studio->get_xforms().empty());
 }
 
 TEST_F(Opening, TheNpcsRowWarnsUntilToldNeverAgain) {

@@ -74,7 +74,9 @@ TEST_F(Preferences, ApplyWithAGameSetsPaletteEntry255) {
 	EXPECT_EQ(pal[766], 32);
 	EXPECT_EQ(pal[767], 32);
 	EXPECT_EQ(pal[764], 1);
-	EXPECT_TRUE(contains(err.text(), "Not built yet: load_translucency_tables\n"));
+	// The translucency tables are rebuilt (none: the game has no xform.tbl).
+	EXPECT_FALSE(contains(err.text(), "load_translucency_tables"));
+	EXPECT_TRUE(studio->get_xforms().empty());
 	EXPECT_TRUE(gtk_widget_get_visible(widget("prefs_window")));
 }
 
