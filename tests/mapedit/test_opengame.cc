@@ -394,3 +394,30 @@ TEST_F(Opening, AFileThatCannotBeReadIsReportedAndShowsNoBrowser) {
 	EXPECT_EQ(studio->get_browser(), nullptr);
 	EXPECT_STREQ(gtk_frame_get_label(GTK_FRAME(widget("browser_frame"))), "Combo Browser");
 }
+
+TEST_F(Opening, AModOpensWithItsOwnFoldersAndAMissingModOpensTheGame) {
+	write_game();
+	make_directory(home.file("testgame/mods").c_str(), 0755, false);
+	write_whole_file(home.file("testgame/mods/Beta.cfg"),
+	                 "<modinfo>\n<mod_title>Beta</mod_title><codepage>CP1252</codepage>"
+	                 "</modinfo>\n");
+	start({"-m", "Beta"});
+	ASSERT_GE(studio->get_mod_index(), 0);
+	EXPECT_EQ(studio->get_codepage(), "CP1252");
+	EXPECT_TRUE(path_exists(home.file("testgame/mods/Beta/patch")));
+	// Game information stores its keys in the mod's own file.
+	studio->open_game_information();
+	studio->set_combo_index("gameinfo_charset", 3);
+	gtk_button_clicked(GTK_BUTTON(widget("gameinfo_apply")));
+	EXPECT_NE(read_whole_file(home.file("testgame/mods/Beta.cfg")).find("ISO-8859-1"),
+	          std::string::npos);
+
+	const std::size_t before = responder->asked().size();
+	Fd_capture        err(2);
+	studio->set_game("testgame", "Nope");
+	EXPECT_EQ(studio->get_mod_index(), -1);
+	EXPECT_GE(studio->get_game_index(), 0);
+	EXPECT_EQ(err.text().find("Nope"), std::string::npos);
+	// The same questions as any opening of this game, and no more.
+	EXPECT_EQ(responder->asked().size(), 2 * before);
+}
