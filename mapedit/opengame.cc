@@ -40,12 +40,36 @@ public:
 	int  prompt(const std::string& message, const char* yes, const char* no) override {
         return studio.prompt(message.c_str(), yes, no) == 0 ? 0 : 1;
 	}
-	std::string            codepage() override { return studio.get_codepage(); }
-	const Engine_exchange& engine_exchange() override { return studio.get_engine_exchange(); }
-	const Engine_send&     engine_send() override { return studio.get_engine_send(); }
+	std::string codepage() override { return studio.get_codepage(); }
+	// The link's functions while the editor is linked, else none.
+	const Engine_exchange& engine_exchange() override {
+		return studio.server_connected() ? exchange : unlinked_exchange;
+	}
+	const Engine_send& engine_send() override {
+		return studio.server_connected() ? send : unlinked_send;
+	}
 
 private:
-	ZorelStudio& studio;
+	ZorelStudio&          studio;
+	const Engine_exchange exchange =
+	        [](Server_message_type              type,
+	           const std::vector<std::uint8_t>& payload) -> std::optional<Link_reply> {
+		std::uint8_t buffer[server_max_payload];
+		int          reply_type = 0;
+		const int    length =
+		        request_server_reply(type, payload.data(), static_cast<int>(payload.size()),
+		                             reply_type, buffer, server_max_payload);
+		if (length < 0) {
+			return std::nullopt;
+		}
+		return Link_reply{reply_type, std::vector<std::uint8_t>(buffer, buffer + length)};
+	};
+	const Engine_send send = [this](Server_message_type              type,
+	                                const std::vector<std::uint8_t>& payload) {
+		return studio.send_to_server(type, payload.data(), static_cast<int>(payload.size()));
+	};
+	const Engine_exchange unlinked_exchange;
+	const Engine_send     unlinked_send;
 };
 
 namespace {
@@ -140,11 +164,6 @@ namespace {
 
 Zorel_Game ZorelStudio::get_game_type() const {
 	return static_cast<Zorel_Game>(game_type);
-}
-
-void ZorelStudio::set_engine_link(Engine_exchange exchange, Engine_send send) {
-	engine_exchange = std::move(exchange);
-	engine_send     = std::move(send);
 }
 
 // --- Finding the game -----------------------------------------------------------
@@ -294,7 +313,7 @@ void ZorelStudio::set_game(const std::string& game, const std::string& mod) {
 	not_built_yet("Npc_preset_file");
 	// 24.
 	set_engine_controls_sensitive(false);
-	not_built_yet("connect_to_server");
+	connect_to_server();
 }
 
 void ZorelStudio::load_palette() {
@@ -515,7 +534,7 @@ void ZorelStudio::file_list_cursor_changed(GtkTreeView* view) {
 	gtk_tree_model_get(model, &iter, 1, &name, 2, &category, -1);
 	const std::string file_name = name ? name : "";
 	g_free(name);
-	if (category == npcs_row && !is_linked()) {
+	if (category == npcs_row && !server_connected()) {
 		GtkTreePath* maps = gtk_tree_path_new_from_string("1");
 		gtk_tree_view_set_cursor(view, maps, nullptr, FALSE);
 		gtk_tree_path_free(maps);

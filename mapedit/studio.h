@@ -110,11 +110,6 @@ public:
 	Object_browser*   get_browser() const { return browser; }
 	const std::vector<std::array<std::uint8_t, 256>>& get_xforms() const { return xforms; }
 	const std::map<std::string, int>& get_misc_names() const { return misc_names; }
-	// The engine link's request and send functions; empty while unlinked.
-	void set_engine_link(Engine_exchange exchange, Engine_send send);
-	bool is_linked() const { return static_cast<bool>(engine_exchange); }
-	const Engine_exchange& get_engine_exchange() const { return engine_exchange; }
-	const Engine_send&     get_engine_send() const { return engine_send; }
 	// Members of the terrain file's groups follow a terrain insert, delete
 	// or swap.
 	void renumber_groups_insert(int n);
@@ -307,8 +302,6 @@ private:
 	Shape_file_info*                           paperdol_file = nullptr;
 	Shape_file_info*                           current_file  = nullptr;
 	Object_browser*                            browser       = nullptr;
-	Engine_exchange                            engine_exchange;
-	Engine_send                                engine_send;
 };
 
 // The prompt for code without the object at hand.

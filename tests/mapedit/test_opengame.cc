@@ -14,6 +14,7 @@
 #include "shapes/vgafile.h"
 #include "tests/gamemgr/gamefixture.h"
 #include "tests/mapedit/guikit.h"
+#include "tests/support/fake_engine.h"
 
 namespace {
 
@@ -420,4 +421,52 @@ TEST_F(Opening, AModOpensWithItsOwnFoldersAndAMissingModOpensTheGame) {
 	EXPECT_EQ(err.text().find("Nope"), std::string::npos);
 	// The same questions as any opening of this game, and no more.
 	EXPECT_EQ(responder->asked().size(), 2 * before);
+}
+
+// --- With a running engine ----------------------------------------------------------
+
+TEST_F(Opening, ConnectsToARunningEngineAndReadsItsNpcs) {
+	write_game();
+	start();
+	EXPECT_FALSE(studio->server_connected());
+	const std::string port_file = get_system_path("<GAMEDAT>/zorelserver");
+	make_directory(get_system_path("<GAMEDAT>").c_str(), 0755, true);
+	Fake_engine engine(port_file);
+	// Two NPCs; the second has no shape.
+	engine.reply_always(31, {Fake_engine::frame(31, {2, 0})});
+	engine.reply_by(37, [](const Bytes& request) {
+		Bytes payload = {request[0], request[1], 0, 0, 0};
+		if (request[0] == 0) {
+			payload = {0, 0, 0xc8, 0, 0, 'I', 'o', 'l', 'o', 0};
+		} else {
+			payload[2] = payload[3] = 0xff;
+		}
+		return Engine_reply{Fake_engine::frame(37, payload)};
+	});
+	studio->set_game("testgame", "");
+	ASSERT_TRUE(studio->server_connected());
+	ASSERT_TRUE(engine.wait_for_type(6, 0, 3000));
+
+	const std::size_t before = responder->asked().size();
+	set_cursor("1:0");
+	EXPECT_EQ(responder->asked().size(), before);
+	auto* npcs = dynamic_cast<Npcs_file_info*>(studio->get_current_file());
+	ASSERT_NE(npcs, nullptr);
+	ASSERT_EQ(npcs->size(), 2u);
+	EXPECT_EQ((*npcs)[0].name, "Iolo");
+	EXPECT_EQ((*npcs)[0].shape, 200);
+	EXPECT_TRUE((*npcs)[1].unused);
+	EXPECT_STREQ(gtk_frame_get_label(GTK_FRAME(widget("browser_frame"))), "NPC Browser");
+
+	// A saved image file tells the engine to reload it, by its kind.
+	Shape_file_info* sprites = studio->get_shape_file_info("sprites.vga");
+	ASSERT_NE(sprites, nullptr);
+	sprites->get_vga_file()->get_shape_all_frames(0)->set_modified();
+	sprites->set_modified();
+	const std::size_t from = engine.frame_count();
+	sprites->flush();
+	const auto reload = engine.wait_for_type(25, from, 3000);
+	ASSERT_TRUE(reload);
+	EXPECT_EQ(reload->payload, (Bytes{SF_SPRITES_VGA, 0}));
+	studio->disconnect_from_server();
 }
