@@ -32,9 +32,8 @@ public:
 	}
 	Zorel_Game game_type() override { return studio.get_game_type(); }
 	void       shape_info_converted() override {
-        if (Shape_file_info* file = studio.get_shapes_file()) {
-			      file->set_modified();
-        }
+        studio.shape_info_modified = true;
+        studio.shape_data_modified = true;
 	}
 	void alert(const std::string& message) override { ::alert("%s", message.c_str()); }
 	int  prompt(const std::string& message, const char* yes, const char* no) override {
@@ -276,6 +275,9 @@ void ZorelStudio::set_game(const std::string& game, const std::string& mod) {
 	Gump_info::clear_all();
 	// 10. Presets and the group windows and editors are made by their windows.
 	not_built_yet("presets");
+	shape_info_modified = shape_data_modified = texts_modified = npcs_modified = false;
+	// A reply still awaited belongs to the old game's windows.
+	clear_reply_callback();
 	// 12.
 	if (GObject* gameinfo = gtk_builder_get_object(app_xml.get(), "game_information")) {
 		gtk_widget_hide(GTK_WIDGET(gameinfo));

@@ -207,6 +207,14 @@ public:
 	void connect_button_toggled(bool active);
 	void play_button_toggled(GtkToggleButton* button);
 
+	// Unsaved changes that belong to no open file; false at start and
+	// whenever a game is opened. The shape-information editors set the
+	// first two together (a converting load of the shape information too).
+	bool shape_info_modified = false;
+	bool shape_data_modified = false;
+	bool texts_modified      = false; // Item names, messages or misc names.
+	bool npcs_modified       = false; // An edited NPC was sent to the engine.
+
 	// --- Game information (mapedit/gameinfo.cc) -----------------------------
 	void open_game_information();
 	void apply_game_information();

@@ -32,6 +32,7 @@ struct Studio_test_access {
 	static void set_palette(ZorelStudio& s, std::vector<std::uint8_t> pal) {
 		s.palette = std::move(pal);
 	}
+	static bool reply_awaited(const ZorelStudio& s) { return s.reply_callback != nullptr; }
 };
 
 // Answers questions in order from a queue (the default answer when it is

@@ -245,6 +245,22 @@ TEST_F(Opening, ChoosingAFileMakesItCurrentWithItsGroups) {
 	EXPECT_TRUE(gtk_widget_get_visible(widget("browser_box")));
 }
 
+TEST_F(Opening, OpeningAGameForgetsTheOldGamesChangesAndAwaitedReply) {
+	write_game();
+	start();
+	studio->shape_info_modified = studio->shape_data_modified = true;
+	studio->texts_modified = studio->npcs_modified = true;
+	int owner                                      = 0;
+	studio->set_reply_callback([](int, const std::uint8_t*, int, void*) {},
+	                           &owner);
+	studio->set_game("testgame", "");
+	EXPECT_FALSE(studio->shape_info_modified);
+	EXPECT_FALSE(studio->shape_data_modified);
+	EXPECT_FALSE(studio->texts_modified);
+	EXPECT_FALSE(studio->npcs_modified);
+	EXPECT_FALSE(Studio_test_access::reply_awaited(*studio));
+}
+
 TEST_F(Opening, AGameNotFoundKeepsTheOpenGame) {
 	write_game();
 	start();
