@@ -251,8 +251,7 @@ TEST_F(Opening, OpeningAGameForgetsTheOldGamesChangesAndAwaitedReply) {
 	studio->shape_info_modified = studio->shape_data_modified = true;
 	studio->texts_modified = studio->npcs_modified = true;
 	int owner                                      = 0;
-	studio->set_reply_callback([](int, const std::uint8_t*, int, void*) {},
-	                           &owner);
+	studio->set_reply_callback([](int, const std::uint8_t*, int, void*) {}, &owner);
 	studio->set_game("testgame", "");
 	EXPECT_FALSE(studio->shape_info_modified);
 	EXPECT_FALSE(studio->shape_data_modified);
