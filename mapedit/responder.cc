@@ -30,7 +30,11 @@ namespace {
 		if (!q.filter_pattern.empty()) {
 			GtkFileFilter* filter = gtk_file_filter_new();
 			gtk_file_filter_set_name(filter, q.filter_name.c_str());
-			gtk_file_filter_add_pattern(filter, q.filter_pattern.c_str());
+			gchar** patterns = g_strsplit(q.filter_pattern.c_str(), ";", -1);
+			for (gchar** p = patterns; *p; p++) {
+				gtk_file_filter_add_pattern(filter, *p);
+			}
+			g_strfreev(patterns);
 			gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);
 		}
 		if (!q.start_folder.empty()) {

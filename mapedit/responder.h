@@ -21,7 +21,8 @@ struct Question {
 	std::string text;
 	// Prompt: the labels of the shown buttons, first to last.
 	std::vector<std::string> buttons;
-	// File choosers: the filter's name and pattern, the starting folder.
+	// File choosers: the filter's name and patterns (separated by ';'),
+	// the starting folder.
 	std::string   filter_name;
 	std::string   filter_pattern;
 	std::string   start_folder;

@@ -1,0 +1,127 @@
+// The base of every browser panel: its top-level widget, the selection,
+// the scrollbars and the mouse-wheel controller, the group it shows, its
+// popup menu (File... > Save / Revert, "Add to group..."), the open data
+// file it belongs to and the optional row of Find, Locate and Move
+// controls. The main window and the engine link reach the shown browser
+// only through the virtual operations here.
+#ifndef ZOREL_MAPEDIT_OBJBROWSER_H
+#define ZOREL_MAPEDIT_OBJBROWSER_H
+
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Shape_group;
+class Shape_group_file;
+
+// What a browser asks of the open data file it belongs to. The editor's
+// open-file objects implement it.
+class Browser_file {
+public:
+	virtual ~Browser_file() = default;
+	// Writes the file; throws zorel_exception on failure.
+	virtual void flush() = 0;
+	// Reads the file again; false for a kind that cannot.
+	virtual bool revert() = 0;
+	// The file's name without its folder.
+	virtual std::string get_basename() const = 0;
+	// The groups file of this data file (for "Add to group..."); may be null.
+	virtual Shape_group_file* get_groups() = 0;
+};
+
+// Bits of create_controls' argument.
+enum Browser_control_flags {
+	browser_find           = 1,
+	browser_locate         = 2,
+	browser_locate_quality = 4,
+	browser_move           = 8,
+	browser_locate_frame   = 0x10
+};
+
+class Object_browser {
+public:
+	Object_browser(Shape_group* group, Browser_file* file_info);
+	virtual ~Object_browser();
+	Object_browser(const Object_browser&)            = delete;
+	Object_browser& operator=(const Object_browser&) = delete;
+
+	virtual void select(int index) { selected = index; }
+	virtual void load() {}
+	virtual void reset_layout(bool keep_selection_visible) { (void)keep_selection_visible; }
+	virtual void render()                         = 0;
+	virtual void show(int x, int y, int w, int h) = 0;
+	virtual int  get_selected_id() { return -1; }
+	virtual bool handle_reply(int type, const unsigned char* data, int len) {
+		(void)type, (void)data, (void)len;
+		return false;
+	}
+	virtual void     terrain_edit_off() {}
+	virtual void     set_background_color(std::uint32_t rgb) { (void)rgb; }
+	virtual GtkMenu* create_popup() { return create_popup_menu(true); }
+	virtual void     search(const char* text, int dir) { (void)text, (void)dir; }
+	virtual void     locate(bool upwards) { (void)upwards; }
+	virtual void     move(bool upwards) { (void)upwards; }
+
+	void          set_widget(GtkWidget* w) { widget = w; }
+	GtkWidget*    get_widget() const { return widget; }
+	int           get_selected() const { return selected; }
+	Shape_group*  get_group() const { return group; }
+	Browser_file* get_file_info() const { return file_info; }
+	GtkMenu*      get_popup() const { return popup; }
+	GtkWidget*    get_vscroll() const { return vscroll; }
+	GtkWidget*    get_hscroll() const { return hscroll; }
+	GtkWidget*    get_find_text() const { return find_text; }
+	GtkWidget*    get_loc_q() const { return loc_q; }
+	GtkWidget*    get_loc_f() const { return loc_f; }
+
+	// A new popup with the file items when asked and "Add to group...";
+	// the browser keeps it (the previous one is destroyed).
+	GtkMenu* create_popup_menu(bool file_items);
+	void     add_group_submenu(GtkMenu* menu);
+	// The controls row for the flags; the subclass packs it.
+	GtkWidget* create_controls(int flags);
+	void       enable_scroll_controller(GtkWidget* drawing_area);
+
+	// The groups file "Add to group..." offers: that of the shown group,
+	// else that of the data file.
+	Shape_group_file* groups_for_menu() const;
+
+protected:
+	GtkWidget*          widget            = nullptr;
+	int                 selected          = -1;
+	GtkWidget*          vscroll           = nullptr;
+	GtkWidget*          hscroll           = nullptr;
+	GtkEventController* scroll_controller = nullptr;
+	Shape_group*        group;
+	GtkMenu*            popup = nullptr;
+	Browser_file*       file_info;
+	GtkWidget*          find_text = nullptr;
+	GtkWidget *         loc_down = nullptr, *loc_up = nullptr;
+	GtkWidget*          loc_q     = nullptr;
+	GtkWidget*          loc_f     = nullptr;
+	GtkWidget *         move_down = nullptr, *move_up = nullptr;
+	int                 config_width  = 0;
+	int                 config_height = 0;
+};
+
+// Whether needle occurs in haystack, ASCII letters compared without case;
+// an empty needle matches nothing.
+bool contains_ignore_case(const char* haystack, const char* needle);
+
+// Status lines of the browsers hold at most this many bytes.
+constexpr std::size_t status_text_limit = 149;
+// The text cut to at most limit bytes, at a UTF-8 character boundary
+// (item and frame names come from the game's code page).
+std::string cut_status_text(std::string text, std::size_t limit = status_text_limit);
+
+using File_chosen_callback = void (*)(const char* filename, void* user);
+// A modal file chooser (through the responder); only an accepted choice
+// calls the callback. start_dir is a path alias such as "<PATCH>": the
+// chooser opens in its expansion when it is defined.
+void run_file_chooser(const char* title, const char* start_dir, const char* filter_name,
+                      const std::vector<std::string>& patterns, GtkFileChooserAction action,
+                      File_chosen_callback callback, void* user);
+
+#endif
