@@ -1,0 +1,565 @@
+#include "mapedit/shapebrowser.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "mapedit/codepage.h"
+#include "mapedit/link.h"
+#include "mapedit/shapegroup.h"
+#include "mapedit/studio.h"
+#include "mapedit/zoom.h"
+#include "shapes/items.h"
+#include "shapes/shapevga.h"
+
+namespace {
+	gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer user) {
+		static_cast<Shape_chooser*>(user)->configured();
+		return FALSE;
+	}
+
+	gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer user) {
+		auto*        chooser = static_cast<Shape_chooser*>(user);
+		GdkRectangle clip;
+		if (!gdk_cairo_get_clip_rectangle(cr, &clip)) {
+			return TRUE;
+		}
+		// The clip in logical pixels, rounded outwards: at odd sizes the last
+		// screen column and row are painted too.
+		const int        z  = Shape_draw::settings().zoom;
+		const int        x0 = to_logical(clip.x, z), y0 = to_logical(clip.y, z);
+		const int        x1 = ((clip.x + clip.width) * 2 + z - 1) / z;
+		const int        y1 = ((clip.y + clip.height) * 2 + z - 1) / z;
+		const Pixel_rect r{x0, y0, x1 - x0, y1 - y0};
+		chooser->set_drawing_context(cr);
+		chooser->show(r.x, r.y, r.w, r.h);
+		chooser->set_drawing_context(nullptr);
+		return TRUE;
+	}
+
+	gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer user) {
+		static_cast<Shape_chooser*>(user)->button_pressed(int(event->button), event->x, event->y,
+		                                                  event->type == GDK_2BUTTON_PRESS,
+		                                                  reinterpret_cast<GdkEvent*>(event));
+		return TRUE;
+	}
+
+	gboolean on_button_release(GtkWidget*, GdkEventButton*, gpointer user) {
+		static_cast<Shape_chooser*>(user)->set_dragging(false);
+		return FALSE;
+	}
+
+	void on_vscroll(GtkAdjustment* adj, gpointer user) {
+		static_cast<Shape_chooser*>(user)->vscrolled(int(gtk_adjustment_get_value(adj)));
+	}
+
+	void on_hscroll(GtkAdjustment* adj, gpointer user) {
+		static_cast<Shape_chooser*>(user)->hscrolled(int(gtk_adjustment_get_value(adj)));
+	}
+
+	void on_frame_changed(GtkSpinButton* spin, gpointer user) {
+		static_cast<Shape_chooser*>(user)->choose_frame(gtk_spin_button_get_value_as_int(spin));
+	}
+
+	void on_frames_toggled(GtkToggleButton* button, gpointer user) {
+		static_cast<Shape_chooser*>(user)->set_frames_mode(gtk_toggle_button_get_active(button));
+	}
+
+	// Until the shape commands arrive, a dropped shape changes nothing here.
+	void on_shape_dropped(int, int, int, void*) {}
+
+	GtkWidget* with_margins(GtkWidget* w, int left, int right, int top, int bottom) {
+		gtk_widget_set_margin_start(w, left);
+		gtk_widget_set_margin_end(w, right);
+		gtk_widget_set_margin_top(w, top);
+		gtk_widget_set_margin_bottom(w, bottom);
+		return w;
+	}
+
+	void apply_range(GtkWidget* bar, const Scroll_range& r) {
+		GtkAdjustment* adj = gtk_range_get_adjustment(GTK_RANGE(bar));
+		gtk_adjustment_configure(adj, r.value, r.lower, r.upper, r.step_increment, r.page_increment,
+		                         r.page_size);
+	}
+
+	const char* codepage() {
+		const ZorelStudio* studio = ZorelStudio::get_instance();
+		return studio ? studio->get_codepage().c_str() : "ASCII";
+	}
+
+	std::string to_utf8(const char* text) {
+		return codepage_to_utf8(text ? text : "", codepage());
+	}
+
+	const char* misc_name(int i) {
+		return i >= 0 && i < get_num_misc_names() ? get_misc_name(unsigned(i)) : nullptr;
+	}
+} // namespace
+
+Shape_chooser::Shape_chooser(Vga_file* file, const std::uint8_t* pal, int width, int height,
+                             Shape_group* grp, Browser_file* info)
+    : Object_browser(grp, info), Shape_draw(file, pal, gtk_drawing_area_new()) {
+	GtkWidget* top = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+	g_object_ref_sink(top);
+	set_widget(top);
+
+	GtkWidget* hbox = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+	gtk_box_pack_start(GTK_BOX(top), hbox, TRUE, TRUE, 0);
+	GtkWidget* frame = with_margins(gtk_frame_new(nullptr), 4, 4, 2, 2);
+	gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);
+	gtk_box_pack_start(GTK_BOX(hbox), frame, TRUE, TRUE, 0);
+
+	GtkWidget* area = get_drawing_area();
+	gtk_widget_add_events(area, GDK_EXPOSURE_MASK | GDK_BUTTON1_MOTION_MASK |
+	                                    GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+	                                    GDK_KEY_PRESS_MASK);
+	gtk_widget_set_can_focus(area, TRUE);
+	gtk_widget_set_size_request(area, width, height);
+	with_margins(area, 4, 4, 2, 2);
+	gtk_container_add(GTK_CONTAINER(frame), area);
+	g_signal_connect(area, "configure-event", G_CALLBACK(on_configure), this);
+	g_signal_connect(area, "draw", G_CALLBACK(on_draw), this);
+	g_signal_connect(area, "button-press-event", G_CALLBACK(on_button_press), this);
+	g_signal_connect(area, "button-release-event", G_CALLBACK(on_button_release), this);
+
+	const double   rows = double((shown_count() + 3) / 4);
+	GtkAdjustment* vadj = gtk_adjustment_new(0, 0, rows, 1, 1, 1);
+	vscroll             = gtk_scrollbar_new(GTK_ORIENTATION_VERTICAL, vadj);
+	g_signal_connect(vadj, "value-changed", G_CALLBACK(on_vscroll), this);
+	gtk_box_pack_start(GTK_BOX(hbox), vscroll, FALSE, TRUE, 0);
+
+	GtkAdjustment* hadj = gtk_adjustment_new(0, 0, 1600, 8, 16, 16);
+	hscroll             = gtk_scrollbar_new(GTK_ORIENTATION_HORIZONTAL, hadj);
+	g_signal_connect(hadj, "value-changed", G_CALLBACK(on_hscroll), this);
+	gtk_box_pack_start(GTK_BOX(top), hscroll, FALSE, TRUE, 0);
+	gtk_widget_set_no_show_all(hscroll, TRUE);
+
+	enable_scroll_controller(area);
+
+	GtkWidget* status_row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+	gtk_box_pack_start(GTK_BOX(top), status_row, FALSE, FALSE, 0);
+	status_bar = with_margins(gtk_statusbar_new(), 4, 4, 2, 2);
+	gtk_box_pack_start(GTK_BOX(status_row), status_bar, TRUE, TRUE, 0);
+	status_context = gtk_statusbar_get_context_id(GTK_STATUSBAR(status_bar), "selection");
+	gtk_box_pack_start(GTK_BOX(status_row), gtk_label_new("Frame:"), FALSE, FALSE, 4);
+	frame_adjustment = gtk_adjustment_new(0, 0, 16, 1, 0, 0);
+	frame_spin       = gtk_spin_button_new(frame_adjustment, 1, 0);
+	gtk_widget_set_sensitive(frame_spin, FALSE);
+	g_signal_connect(frame_spin, "value-changed", G_CALLBACK(on_frame_changed), this);
+	gtk_box_pack_start(GTK_BOX(status_row), frame_spin, FALSE, FALSE, 0);
+	frames_toggle = gtk_toggle_button_new_with_label("Frames");
+	g_signal_connect(frames_toggle, "toggled", G_CALLBACK(on_frames_toggled), this);
+	gtk_box_pack_start(GTK_BOX(status_row), frames_toggle, FALSE, FALSE, 4);
+
+	gtk_box_pack_start(GTK_BOX(top),
+	                   create_controls(browser_find | browser_locate | browser_locate_quality |
+	                                   browser_locate_frame),
+	                   FALSE, FALSE, 0);
+	gtk_widget_show_all(top);
+}
+
+Shape_chooser::~Shape_chooser() {
+	// The drawing area goes with the widget; the drawer must not paint it.
+	drawing_area = nullptr;
+	gtk_widget_destroy(widget);
+	g_object_unref(widget);
+}
+
+int Shape_chooser::shown_count() const {
+	if (group) {
+		return group->size();
+	}
+	return vga_file ? vga_file->get_num_shapes() : 0;
+}
+
+int Shape_chooser::shown_shape(int i) const {
+	return group ? (*group)[i] : i;
+}
+
+int Shape_chooser::frame_count(int shape) const {
+	if (shape < 0 || shape >= vga_file->get_num_shapes()) {
+		return 0;
+	}
+	vga_file->get_shape(shape, 0); // the count is known once the shape is read
+	return vga_file->get_num_frames(shape);
+}
+
+int Shape_chooser::zoom() const {
+	return settings().zoom;
+}
+
+int Shape_chooser::view_width() const {
+	return to_logical(gtk_widget_get_allocated_width(get_drawing_area()), zoom());
+}
+
+int Shape_chooser::view_height() const {
+	return to_logical(gtk_widget_get_allocated_height(get_drawing_area()), zoom());
+}
+
+int Shape_chooser::get_selected_id() {
+	return selected >= 0 && selected < layout.entry_count() ? layout.entries()[selected].shape : -1;
+}
+
+void Shape_chooser::configured() {
+	Shape_draw::configure();
+	GtkWidget* area = get_drawing_area();
+	const int  w = gtk_widget_get_allocated_width(area), h = gtk_widget_get_allocated_height(area);
+	if (w == config_width && h == config_height) {
+		render();
+	} else {
+		config_width  = w;
+		config_height = h;
+		reset_layout(true);
+		render();
+		show_status();
+	}
+	if (get_drop_callback() != on_shape_dropped) {
+		enable_drop(on_shape_dropped, this);
+	}
+}
+
+void Shape_chooser::one_frame_layout() {
+	const bool   animating = settings().animating;
+	Picture_flow flow(layout, view_width());
+	for (int i = 0, n = shown_count(); i < n; i++) {
+		const int    s = shown_shape(i);
+		Shape_frame* f = vga_file->get_shape(s, default_frame);
+		int          w = f ? f->get_width() : 0, h = f ? f->get_height() : 0;
+		if (shapes_file && animating && shapes_file->info_for_shape(s).is_animated()) {
+			if (const Shape* shape = vga_file->get_shape_all_frames(s)) {
+				for (int j = 0; j < shape->get_num_frames(); j++) {
+					if (const Shape_frame* fr = shape->get_frame(j)) {
+						w = std::max(w, fr->get_width());
+						h = std::max(h, fr->get_height());
+					}
+				}
+			}
+		}
+		flow.add(s, default_frame, w, h);
+	}
+	flow.finish();
+}
+
+void Shape_chooser::frames_layout() {
+	Frame_rows rows(layout);
+	for (int i = 0, n = shown_count(); i < n; i++) {
+		const int    s     = shown_shape(i);
+		const Shape* shape = vga_file->get_shape_all_frames(s);
+		if (!shape) {
+			continue;
+		}
+		rows.start_row(s);
+		for (int j = 0; j < shape->get_num_frames(); j++) {
+			if (const Shape_frame* fr = shape->get_frame(j)) {
+				rows.add(j, fr->get_width(), fr->get_height());
+			} else {
+				rows.skip();
+			}
+		}
+	}
+	rows.finish();
+}
+
+void Shape_chooser::reset_layout(bool keep_selection_visible) {
+	if (!vga_file) {
+		return;
+	}
+	const int anchor = layout.anchor(selected);
+	if (frames_mode) {
+		frames_layout();
+	} else {
+		one_frame_layout();
+	}
+	last_shape  = 0;
+	const int z = zoom();
+	apply_range(vscroll, layout.vertical_range(to_logical(config_height, z), z));
+	if (frames_mode) {
+		const double upper = gtk_adjustment_get_upper(gtk_range_get_adjustment(GTK_RANGE(hscroll)));
+		apply_range(hscroll, layout.horizontal_range(view_width(), z, int(upper)));
+	}
+	if (keep_selection_visible) {
+		scroll_into_view(anchor);
+		if (frames_mode) {
+			scroll_frame_into_view();
+		}
+	}
+}
+
+void Shape_chooser::scroll_into_view(int index) {
+	const int z = zoom();
+	if (const auto top = layout.scroll_into_view(index, to_logical(config_width, z),
+	                                             to_logical(config_height, z))) {
+		gtk_adjustment_set_value(gtk_range_get_adjustment(GTK_RANGE(vscroll)), *top);
+	}
+}
+
+void Shape_chooser::scroll_frame_into_view() {
+	if (selected < 0 || selected >= layout.entry_count()) {
+		return;
+	}
+	const Shape_entry& e     = layout.entries()[selected];
+	const Shape*       shape = vga_file->get_shape_all_frames(e.shape);
+	if (!shape) {
+		return;
+	}
+	const int n  = shape->get_num_frames();
+	int       x0 = 0;
+	for (int j = 0; j < std::min(e.frame, n - 1); j++) {
+		const Shape_frame* fr = shape->get_frame(j);
+		x0 += (fr ? fr->get_width() : 0) + layout.spacing();
+	}
+	const Shape_frame* fr = shape->get_frame(std::clamp(e.frame, 0, std::max(n - 1, 0)));
+	const int          hs = layout.hscroll_for_frame(x0, fr ? fr->get_width() : 0, view_width());
+	layout.set_hscroll(hs);
+	gtk_adjustment_set_value(gtk_range_get_adjustment(GTK_RANGE(hscroll)), hs);
+}
+
+void Shape_chooser::vscrolled(int value) {
+	layout.scroll_to(value);
+	render();
+	show_status();
+}
+
+void Shape_chooser::hscrolled(int value) {
+	layout.set_hscroll(value);
+	render();
+}
+
+void Shape_chooser::render() {
+	if (!image_buffer || !vga_file) {
+		return;
+	}
+	image_buffer->fill8(255);
+	const bool        animating = settings().animating;
+	const Entry_range range     = layout.visible_entries(view_height());
+	const int         xoff = layout.hscroll_offset(), yoff = layout.scroll_offset();
+	for (int i = range.begin; i < range.end; i++) {
+		const Shape_entry& e           = layout.entries()[i];
+		int                f           = e.frame;
+		bool               translucent = true;
+		if (shapes_file) {
+			const Shape_info& info = shapes_file->info_for_shape(e.shape);
+			translucent            = info.is_translucent();
+			if (!frames_mode && animating && info.is_animated()) {
+				if (clock_stopped()) {
+					set_clock(0, 0);
+				} else {
+					const int n = frame_count(e.shape);
+					if (info.aniinf) {
+						f = get_anim_frame(info.aniinf.get(), f, n, false);
+					} else {
+						Animation_info plain;
+						plain.type                = 3;
+						plain.frame_count         = n;
+						plain.frame_delay         = 1;
+						plain.freeze_first_chance = 100;
+						plain.recycle             = 0;
+						f                         = get_anim_frame(&plain, f, n, false);
+					}
+				}
+			}
+		}
+		if (Shape_frame* frame = vga_file->get_shape(e.shape, f)) {
+			draw_shape(frame, e.x - xoff, e.y - yoff, translucent);
+			last_shape = e.shape;
+		}
+	}
+	if (GtkWidget* area = get_drawing_area()) {
+		gtk_widget_queue_draw(area);
+	}
+}
+
+void Shape_chooser::show(int x, int y, int w, int h) {
+	Shape_draw::show(x, y, w, h);
+	if (selected < 0 || selected >= layout.entry_count() || !drawing_context) {
+		return;
+	}
+	const Shape_entry& e = layout.entries()[selected];
+	const int          z = zoom();
+	const Pixel_rect   r = to_widget(Pixel_rect{e.x - layout.hscroll_offset(),
+                                              e.y - layout.scroll_offset(), e.width, e.height},
+	                                 z);
+	cairo_save(drawing_context);
+	cairo_set_source_rgb(drawing_context, ((outline_color >> 16) & 255) / 255.0,
+	                     ((outline_color >> 8) & 255) / 255.0, (outline_color & 255) / 255.0);
+	cairo_set_line_width(drawing_context, z * 0.5);
+	cairo_rectangle(drawing_context, r.x, r.y, r.w, r.h);
+	cairo_stroke(drawing_context);
+	cairo_restore(drawing_context);
+}
+
+void Shape_chooser::send_selection(int shape, int frame) {
+	if (!sender) {
+		return;
+	}
+	const unsigned char msg[4] = {static_cast<unsigned char>(shape & 0xff),
+	                              static_cast<unsigned char>((shape >> 8) & 0xff),
+	                              static_cast<unsigned char>(frame & 0xff),
+	                              static_cast<unsigned char>((frame >> 8) & 0xff)};
+	sender(int(Server_message_type::set_edit_shape), msg, 4);
+}
+
+void Shape_chooser::set_spin(int upper, int value, bool sensitive) {
+	setting_spin = true;
+	gtk_adjustment_set_upper(frame_adjustment, upper);
+	gtk_adjustment_set_value(frame_adjustment, value);
+	gtk_widget_set_sensitive(frame_spin, sensitive);
+	setting_spin = false;
+}
+
+void Shape_chooser::select(int index) {
+	if (index >= layout.entry_count()) {
+		index = -1;
+	}
+	selected = index;
+	if (index < 0) {
+		send_selection(-1, 0);
+	} else {
+		const Shape_entry& e = layout.entries()[index];
+		send_selection(e.shape, e.frame);
+		const int n = frame_count(e.shape);
+		set_spin(n - 1, e.frame, true);
+	}
+	show_status();
+}
+
+void Shape_chooser::choose_frame(int frame) {
+	if (setting_spin || selected < 0 || selected >= layout.entry_count()) {
+		return;
+	}
+	Shape_entry& e = layout.entry(selected);
+	if (frame < 0 || frame >= frame_count(e.shape)) {
+		return;
+	}
+	e.frame = frame;
+	if (frames_mode) {
+		scroll_frame_into_view();
+	}
+	set_clock(0, 20);
+	render();
+	show_status();
+}
+
+void Shape_chooser::set_frames_mode(bool on) {
+	frames_mode = on;
+	gtk_widget_set_visible(hscroll, on);
+	set_clock(0, on ? stopped : 0);
+	const int anchor_entry = layout.anchor(selected);
+	const int anchor_shape =
+	        anchor_entry < layout.entry_count() ? layout.entries()[anchor_entry].shape : -1;
+	selected = -1;
+	reset_layout(true);
+	render();
+	if (anchor_shape >= 0) {
+		const int found = layout.find_entry(anchor_shape, group == nullptr);
+		if (found >= 0) {
+			scroll_into_view(found);
+		}
+	}
+}
+
+void Shape_chooser::button_pressed(int button, double x, double y, bool double_click,
+                                   GdkEvent* event) {
+	GtkWidget* area = get_drawing_area();
+	gtk_widget_grab_focus(area);
+	if (button == 4 || button == 5) {
+		// The wheel's buttons move the scrollbar by one row, so the view and
+		// the hit test keep one offset.
+		if (const auto top = layout.row_step(button == 5)) {
+			gtk_adjustment_set_value(gtk_range_get_adjustment(GTK_RANGE(vscroll)), *top);
+		}
+		return;
+	}
+	const int z   = zoom();
+	const int was = selected;
+	const int hit = layout.entry_at(int(x) * 2 / z, int(y) * 2 / z, to_logical(config_height, z));
+	if (hit >= 0) {
+		select(hit);
+		render();
+	} else if (button == 1) {
+		if (selected >= 0) {
+			selected = -1;
+			set_spin(int(gtk_adjustment_get_upper(frame_adjustment)), 0, false);
+			render();
+		}
+		show_status();
+	}
+	(void)double_click;
+	(void)was; // The double click opens the shape information with the shape commands.
+	if (button == 3) {
+		GtkMenu* menu = create_popup();
+		gtk_menu_popup_at_pointer(menu, event);
+	}
+}
+
+std::string Shape_chooser::status_for_selection() {
+	const Shape_entry& e = layout.entries()[selected];
+	const int          s = e.shape;
+	const int          n = frame_count(s);
+	char               buf[64];
+	std::snprintf(buf, sizeof buf, "Shape %d (0x%03x, %d frames)", s, s, n);
+	std::string text = buf;
+	if (!shapes_file) {
+		return text;
+	}
+	const char* item = s < get_num_item_names() ? get_item_name(unsigned(s)) : nullptr;
+	if (item) {
+		text += ":  '" + to_utf8(item) + "'";
+	}
+	// Makes sure the information is there; a change made while loading it
+	// is the open-file object's to mark as unsaved.
+	if (shapes_file->read_info(game_type, true) && info_changed) {
+		info_changed();
+	}
+	const Shape_info& info = shapes_file->info_for_shape(s);
+	if (!info.has_frame_name_info()) {
+		return text;
+	}
+	const Frame_name_info* name = info.get_frame_name(e.frame, -1);
+	if (!name || name->type < 0 || name->msgid >= get_num_misc_names()) {
+		return text;
+	}
+	const std::string msg = to_utf8(misc_name(name->msgid));
+	if (name->type == 0) {
+		return text + "  -  '" + msg + "'";
+	}
+	std::string other;
+	if (name->type >= 3) {
+		other = "<NPC Name>";
+	} else if (name->othermsg == -255) {
+		other = to_utf8(item);
+	} else if (name->othermsg != -1) {
+		other = to_utf8(misc_name(name->othermsg));
+	}
+	return text + "  -  '" + (name->type % 2 ? other + msg : msg + other) + "'";
+}
+
+void Shape_chooser::show_status() {
+	GtkStatusbar* bar = GTK_STATUSBAR(status_bar);
+	if (status_id >= 0) {
+		gtk_statusbar_remove(bar, status_context, guint(status_id));
+		status_id = -1;
+	}
+	status_text.clear();
+	if (selected < 0 || selected >= layout.entry_count()) {
+		if (layout.entries().empty() || group) {
+			return;
+		}
+		const int first = layout.entries()[layout.rows()[layout.first_row()].index].shape;
+		char      buf[80];
+		std::snprintf(buf, sizeof buf, "Shapes %d to %d (0x%03x to 0x%03x)", first, last_shape,
+		              first, last_shape);
+		status_text = buf;
+	} else {
+		status_text = cut_status_text(status_for_selection());
+	}
+	status_id = int(gtk_statusbar_push(bar, status_context, status_text.c_str()));
+}
+
+bool is_font_file_name(const std::string& name) {
+	for (const char* font : {"fonts.vga", "fonts_original.vga", "fonts_serif.vga"}) {
+		if (g_ascii_strcasecmp(name.c_str(), font) == 0) {
+			return true;
+		}
+	}
+	return false;
+}

@@ -1,0 +1,116 @@
+// The browser of an image file (shapes.vga, gumps.vga, faces.vga, the font
+// files and any other shape file) or of a shape group of one: pictures
+// flowing in rows, one frame per shape, or in frames mode one row per
+// shape with all its frames; scrolling, animation, translucency, one
+// selection, a status line and the frame spin.
+//
+// The engine is told of each selection through the sender (message 19);
+// the editor installs its send_to_server there.
+#ifndef ZOREL_MAPEDIT_SHAPEBROWSER_H
+#define ZOREL_MAPEDIT_SHAPEBROWSER_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "gamemgr/zorel_game.h"
+#include "mapedit/browserlayout.h"
+#include "mapedit/objbrowser.h"
+#include "mapedit/shapedraw.h"
+
+class Shapes_vga_file;
+
+// Sends (message type, payload, length) to the engine; -1 when not sent.
+using Server_sender = std::function<int(int type, const unsigned char* data, int len)>;
+
+class Shape_chooser : public Object_browser, public Shape_draw {
+public:
+	Shape_chooser(Vga_file* file, const std::uint8_t* palette, int width, int height,
+	              Shape_group* group = nullptr, Browser_file* file_info = nullptr);
+	~Shape_chooser() override;
+
+	// Set by the open-file object right after construction.
+	void set_default_frame(int f) { default_frame = f; }
+	void set_shapes_file(Shapes_vga_file* f) { shapes_file = f; }
+	void set_sender(Server_sender s) { sender = std::move(s); }
+	// Called when loading the shape information changed it (the editor
+	// marks the shape information and data as modified).
+	void set_info_changed(std::function<void()> f) { info_changed = std::move(f); }
+	// The game whose shape information read_info loads for the status line.
+	void set_game_type(Zorel_Game g) { game_type = g; }
+
+	void select(int index) override;
+	void reset_layout(bool keep_selection_visible) override;
+	void render() override;
+	void show(int x, int y, int w, int h) override;
+	int  get_selected_id() override;
+	void redraw() override { render(); }
+
+	// The status line from the selection (or the shapes in view).
+	void show_status();
+	// The frame spin's choice: refused unless something is selected and the
+	// frame is below the shape's frame count.
+	void choose_frame(int frame);
+	// The Frames toggle.
+	void set_frames_mode(bool on);
+	// A mouse button pressed at widget pixels (x, y); double: the second
+	// press of a double click.
+	void button_pressed(int button, double x, double y, bool double_click, GdkEvent* event);
+
+	const Browser_layout& get_layout() const { return layout; }
+	bool                  get_frames_mode() const { return frames_mode; }
+	int                   get_last_shape() const { return last_shape; }
+	int                   get_default_frame() const { return default_frame; }
+	// The text on the status bar, empty when none.
+	const std::string& get_status_text() const { return status_text; }
+	GtkWidget*         get_frame_spin() const { return frame_spin; }
+	GtkWidget*         get_frames_toggle() const { return frames_toggle; }
+	GtkWidget*         get_status_bar() const { return status_bar; }
+
+	// Handlers.
+	void configured();
+	void vscrolled(int value);
+	void hscrolled(int value);
+
+private:
+	// The shapes shown: the group's members in order, else every shape.
+	int         shown_count() const;
+	int         shown_shape(int i) const;
+	int         frame_count(int shape) const;
+	int         zoom() const;
+	int         view_width() const;
+	int         view_height() const;
+	void        one_frame_layout();
+	void        frames_layout();
+	void        scroll_into_view(int index);
+	void        scroll_frame_into_view();
+	void        set_spin(int upper, int value, bool sensitive);
+	void        send_selection(int shape, int frame);
+	std::string status_for_selection();
+
+	Shapes_vga_file*      shapes_file      = nullptr;
+	GtkWidget*            status_bar       = nullptr;
+	unsigned              status_context   = 0;
+	GtkWidget*            frame_spin       = nullptr;
+	GtkAdjustment*        frame_adjustment = nullptr;
+	GtkWidget*            frames_toggle    = nullptr;
+	int                   default_frame    = 0;
+	Browser_layout        layout{4};
+	int                   last_shape  = 0;
+	bool                  frames_mode = false;
+	int                   status_id   = -1;
+	std::string           status_text;
+	Server_sender         sender;
+	std::function<void()> info_changed;
+	Zorel_Game            game_type = DEVEL_GAME;
+	// Set while the code moves the frame spin, so only a user's pick holds
+	// the animation.
+	bool setting_spin = false;
+};
+
+// Whether a file name (without folder) is one of the font files, whose
+// browsers show frame 65 of every shape (the glyph of 'A'); case is
+// ignored.
+bool is_font_file_name(const std::string& name);
+
+#endif
