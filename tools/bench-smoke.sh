@@ -17,3 +17,5 @@ fi
 "$build/bench/bench_shapeinfo" --runs 3 "$work/a/static"
 GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a \
   "$build/bench/bench_startup" "$work/a/zorel.cfg" "$build/data" 5
+GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a \
+  "$build/bench/bench_browser" "$work/a/static/shapes.vga" "$work/a/zorel.cfg" "$build/data" 30
