@@ -330,6 +330,36 @@ namespace {
 		Patch_at_static& operator=(const Patch_at_static&) = delete;
 	};
 
+	// Fixed shapes the browsers show in every form: 160 to 164 animated
+	// with a record of each type, 165 animated without a record, 166 with a
+	// frame delay of 0, 167 and 168 translucent, 170 to 174 with a frame
+	// name of each type.
+	void add_browser_showcase(int shape, Shape_info& info) {
+		if (shape >= 160 && shape <= 166) {
+			info.tfa[0] = static_cast<std::uint8_t>(info.tfa[0] | 4);
+			info.aniinf.reset();
+			if (shape != 165) {
+				info.aniinf                      = std::make_unique<Animation_info>(edited_flag);
+				info.aniinf->type                = shape == 166 ? 0 : shape - 160;
+				info.aniinf->frame_count         = -1;
+				info.aniinf->frame_delay         = shape == 166 ? 0 : 2;
+				info.aniinf->freeze_first_chance = shape == 163 ? 40 : 100;
+				info.aniinf->recycle             = shape == 163 ? 1 : 0;
+			}
+		} else if (shape == 167 || shape == 168) {
+			info.tfa[2] = static_cast<std::uint8_t>(info.tfa[2] | 128);
+		} else if (shape >= 170 && shape <= 174) {
+			info.clear_frame_name_info();
+			auto name     = edited<Frame_name_info>();
+			name.frame    = 0;
+			name.quality  = -1;
+			name.type     = static_cast<std::int16_t>(shape - 170);
+			name.msgid    = 10 + shape - 170;
+			name.othermsg = shape == 171 ? -255 : shape == 172 ? 20 : -1;
+			info.add_frame_name_info(name);
+		}
+	}
+
 } // namespace
 
 void write_shape_info(const Game_generator& gen) {
@@ -343,6 +373,7 @@ void write_shape_info(const Game_generator& gen) {
 		Shape_info& info = shapes.create_info(shape);
 		fill_text_items(text_rng, shape, info);
 		fill_data_items(data_rng, shape, info);
+		add_browser_showcase(shape, info);
 	}
 	fill_gumps(gump_rng);
 	const std::string     path = gen.static_path("x");

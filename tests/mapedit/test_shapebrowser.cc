@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -339,5 +340,39 @@ TEST_F(ShapeBrowser, PaintsTheFramesAtTheirBoxes) {
 		chooser.reset();
 		gtk_widget_destroy(window);
 		window = nullptr;
+	}
+}
+
+// The demo game's showcase shapes: animated of every type (one without a
+// record, one with a frame delay of 0), translucent ones and a frame name
+// of each type.
+TEST_F(ShapeBrowser, DemoGameShowcaseAnimatesAndNamesFrames) {
+	for (int s = 160; s <= 166; s++) {
+		EXPECT_TRUE(shapes->info_for_shape(s).is_animated()) << s;
+	}
+	EXPECT_EQ(shapes->info_for_shape(165).aniinf, nullptr);
+	ASSERT_NE(shapes->info_for_shape(166).aniinf, nullptr);
+	EXPECT_EQ(shapes->info_for_shape(166).aniinf->frame_delay, 0);
+	EXPECT_TRUE(shapes->info_for_shape(167).is_translucent());
+
+	Shape_chooser& b = make(shapes.get());
+	for (int t = 0; t < 40; t++) {
+		b.anim_tick();
+		pump(1);
+	}
+	EXPECT_EQ(b.get_tick(), 40);
+	const int n166 = shapes->get_num_frames(166);
+	EXPECT_EQ(b.get_anim_frame(shapes->info_for_shape(166).aniinf.get(), 0, n166, false), 0);
+
+	set_item_name(171, "lamp");
+	for (int m = 10; m <= 20; m++) {
+		set_misc_name(unsigned(m), ("m" + std::to_string(m)).c_str());
+	}
+	const char* tails[] = {"  -  'm10'", "  -  'lampm11'", "  -  'm12m20'", "  -  '<NPC Name>m13'",
+	                       "  -  'm14<NPC Name>'"};
+	for (int s = 170; s <= 174; s++) {
+		b.select(entry_of(s));
+		const std::string& text = b.get_status_text();
+		EXPECT_EQ(text.substr(text.size() - std::strlen(tails[s - 170])), tails[s - 170]) << s;
 	}
 }
