@@ -388,14 +388,15 @@ void Shape_chooser::show(int x, int y, int w, int h) {
 }
 
 void Shape_chooser::send_selection(int shape, int frame) {
-	if (!sender) {
-		return;
-	}
 	const unsigned char msg[4] = {static_cast<unsigned char>(shape & 0xff),
 	                              static_cast<unsigned char>((shape >> 8) & 0xff),
 	                              static_cast<unsigned char>(frame & 0xff),
 	                              static_cast<unsigned char>((frame >> 8) & 0xff)};
-	sender(int(Server_message_type::set_edit_shape), msg, 4);
+	if (sender) {
+		sender(int(Server_message_type::set_edit_shape), msg, 4);
+	} else if (ZorelStudio* studio = ZorelStudio::get_instance()) {
+		studio->send_to_server(Server_message_type::set_edit_shape, msg, 4);
+	}
 }
 
 void Shape_chooser::set_spin(int upper, int value, bool sensitive) {

@@ -4,8 +4,8 @@
 // shape with all its frames; scrolling, animation, translucency, one
 // selection, a status line and the frame spin.
 //
-// The engine is told of each selection through the sender (message 19);
-// the editor installs its send_to_server there.
+// The engine is told of each selection (message 19) through the
+// application's send_to_server, or through a sender installed instead.
 #ifndef ZOREL_MAPEDIT_SHAPEBROWSER_H
 #define ZOREL_MAPEDIT_SHAPEBROWSER_H
 
@@ -20,7 +20,7 @@
 
 class Shapes_vga_file;
 
-// Sends (message type, payload, length) to the engine; -1 when not sent.
+// Sends (message type, payload, length) in place of send_to_server.
 using Server_sender = std::function<int(int type, const unsigned char* data, int len)>;
 
 class Shape_chooser : public Object_browser, public Shape_draw {

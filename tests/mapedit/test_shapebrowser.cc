@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "files/utils.h"
 #include "mapedit/link.h"
 #include "mapedit/shapebrowser.h"
 #include "mapedit/shapegroup.h"
 #include "shapes/items.h"
 #include "tests/mapedit/browserfixture.h"
+#include "tests/support/fake_engine.h"
 
 namespace {
 	struct Sent {
@@ -379,4 +381,28 @@ TEST_F(ShapeBrowser, DemoGameShowcaseAnimatesAndNamesFrames) {
 		const std::string& text = b.get_status_text();
 		EXPECT_EQ(text.substr(text.size() - std::strlen(tails[s - 170])), tails[s - 170]) << s;
 	}
+}
+
+// Selecting a picture tells the running engine: message 19 with the shape
+// and frame as two little-endian 16-bit numbers.
+TEST_F(ShapeBrowser, SelectSendsMessage19ToTheEngine) {
+	make_directory(home.file("gamedat").c_str(), 0755, true);
+	add_system_path("<GAMEDAT>", home.file("gamedat"));
+	Studio_test_access::open_game(*studio, 0, -1, "ASCII");
+	Fake_engine engine(home.file("gamedat/zorelserver"));
+	ASSERT_TRUE(studio->connect_to_server());
+
+	chooser = std::make_unique<Shape_chooser>(shapes.get(), palette.data(), 400, 64);
+	host(chooser->get_widget(), 600, 400);
+	wait_until([&] { return chooser->get_layout().entry_count() > 0; });
+	const std::size_t from = engine.frame_count();
+	chooser->select(entry_of(150));
+	auto frame = engine.wait_for_type(19, from, 3000);
+	ASSERT_TRUE(frame.has_value());
+	EXPECT_EQ(frame->payload, (Bytes{0x96, 0x00, 0x00, 0x00}));
+	chooser->select(-1);
+	frame = engine.wait_for_type(19, from + 1, 3000);
+	ASSERT_TRUE(frame.has_value());
+	EXPECT_EQ(frame->payload, (Bytes{0xff, 0xff, 0x00, 0x00}));
+	studio->disconnect_from_server();
 }
