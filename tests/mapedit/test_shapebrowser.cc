@@ -128,8 +128,7 @@ TEST_F(ShapeBrowser, StatusLinesAndMessage19) {
 	// Nothing selected (a left click on empty space): shape -1, frame 0.
 	b.select(-1);
 	EXPECT_EQ(sent.back().bytes, (std::vector<unsigned char>{0xff, 0xff, 0x00, 0x00}));
-	pump(100);
-	save_screenshot(window, "shape_browser_status");
+	save_picture(window, "shape_browser_status");
 }
 
 TEST_F(ShapeBrowser, GroupBrowserShowsNoStatusUntilSomethingIsSelected) {
@@ -156,6 +155,7 @@ TEST_F(ShapeBrowser, ClicksHitWithinTwoPixelsAndEmptySpaceClears) {
 	click(1, e.x + 1, e.y - 2);
 	EXPECT_EQ(b.get_selected(), 0);
 	EXPECT_TRUE(gtk_widget_get_sensitive(b.get_frame_spin()));
+	save_picture(window, "shape_browser_selected");
 	// The right button on empty space keeps the selection (and shows the
 	// popup for it); the left one clears it.
 	click(3, e.x + 1, 0);
@@ -226,8 +226,7 @@ TEST_F(ShapeBrowser, FramesToggleKeepsTheAnchorInViewAndClearsTheSelection) {
 	EXPECT_LT(l.rows()[row].y + l.rows()[row].height / 2, top + h);
 	// Every frame of a row is there: frames mode lists frame 1 of shape 700.
 	EXPECT_EQ(l.entries()[l.rows()[row].index + 1].frame, 1);
-	pump(100);
-	save_screenshot(window, "shape_browser_frames");
+	save_picture(window, "shape_browser_frames");
 
 	gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(b.get_frames_toggle()), FALSE);
 	EXPECT_FALSE(b.get_frames_mode());
@@ -257,8 +256,7 @@ TEST_F(ShapeBrowser, FontFilesShowFrame65) {
 		EXPECT_EQ(e.frame, 65);
 		EXPECT_EQ(e.width, fonts.get_shape(e.shape, 65)->get_width());
 	}
-	pump(100);
-	save_screenshot(window, "shape_browser_fonts");
+	save_picture(window, "shape_browser_fonts");
 }
 
 TEST_F(ShapeBrowser, AnimatedShapesTakeTheirLargestFrameAndOddRecordsStayStill) {
@@ -341,8 +339,7 @@ TEST_F(ShapeBrowser, PaintsTheFramesAtTheirBoxes) {
 		}
 		EXPECT_EQ(mismatches, 0);
 		cairo_surface_destroy(shot);
-		pump(100);
-		save_screenshot(window, "shape_browser_" + std::to_string(zoom * 50));
+		save_picture(window, "shape_browser_" + std::to_string(zoom * 50));
 		chooser.reset();
 		gtk_widget_destroy(window);
 		window = nullptr;

@@ -210,8 +210,7 @@ TEST_F(ShapeDrawPaint, FrameThroughThePaletteAt100And200Percent) {
 		}
 		EXPECT_EQ(mismatches, 0);
 		cairo_surface_destroy(shot);
-		pump(100);
-		save_screenshot(window, "shape_draw_" + std::to_string(zoom * 50));
+		save_picture(window, "shape_draw_" + std::to_string(zoom * 50));
 		gtk_widget_destroy(window);
 		window = nullptr;
 	}
