@@ -69,18 +69,6 @@ std::uint32_t Demo_browser_test::pixel(cairo_surface_t* s, int x, int y) {
 }
 
 void Demo_browser_test::save_picture(GtkWidget* window, const std::string& name) {
-	wait_until([&] {
-		return !gtk_widget_get_realized(window) || gtk_widget_get_allocated_width(window) > 1;
-	});
-	pump(100); // a pending size allocation first
-	const int        w  = gtk_widget_get_allocated_width(window);
-	const int        h  = gtk_widget_get_allocated_height(window);
-	cairo_surface_t* im = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-	cairo_t*         cr = cairo_create(im);
-	gtk_widget_draw(window, cr);
-	cairo_destroy(cr);
-	const std::string dir = ZOREL_BUILD_DIR "/test-artifacts";
-	make_directory(dir.c_str(), 0755, true);
-	cairo_surface_write_to_png(im, (dir + "/" + name + ".png").c_str());
-	cairo_surface_destroy(im);
+	pump(100); // a pending size allocation first: drawing needs it done
+	save_screenshot(window, name);
 }

@@ -30,8 +30,7 @@ protected:
 	// Paints the drawing area's draw handler into an image surface the
 	// size of its allocation.
 	cairo_surface_t* paint_offscreen(GtkWidget* area);
-	// The window painted into an image (what it shows, whatever lies over
-	// it on the screen), saved as <build>/test-artifacts/<name>.png.
+	// save_screenshot once the window has settled after a change.
 	static void save_picture(GtkWidget* window, const std::string& name);
 	// The colour of a pixel of an RGB24 surface.
 	static std::uint32_t pixel(cairo_surface_t* s, int x, int y);
