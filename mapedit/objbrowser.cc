@@ -6,6 +6,7 @@
 #include "files/exceptions.h"
 #include "files/utils.h"
 #include "mapedit/responder.h"
+#include "mapedit/shapefile.h"
 #include "mapedit/shapegroup.h"
 #include "mapedit/studio.h"
 
@@ -13,7 +14,7 @@ namespace {
 	constexpr const char* group_key = "user_data";
 
 	void on_save_activate(GtkMenuItem*, gpointer user) {
-		Browser_file* file = static_cast<Object_browser*>(user)->get_file_info();
+		Shape_file_info* file = static_cast<Object_browser*>(user)->get_file_info();
 		if (!file) {
 			return;
 		}
@@ -25,8 +26,8 @@ namespace {
 	}
 
 	void on_revert_activate(GtkMenuItem*, gpointer user) {
-		auto*         browser = static_cast<Object_browser*>(user);
-		Browser_file* file    = browser->get_file_info();
+		auto*            browser = static_cast<Object_browser*>(user);
+		Shape_file_info* file    = browser->get_file_info();
 		if (!file) {
 			return;
 		}
@@ -123,7 +124,7 @@ namespace {
 	}
 } // namespace
 
-Object_browser::Object_browser(Shape_group* grp, Browser_file* file)
+Object_browser::Object_browser(Shape_group* grp, Shape_file_info* file)
     : group(grp), file_info(file) {}
 
 Object_browser::~Object_browser() {
@@ -285,4 +286,8 @@ std::string cut_status_text(std::string text, std::size_t limit) {
 	}
 	text.resize(end);
 	return text;
+}
+
+void destroy_browser(Object_browser* browser) {
+	delete browser;
 }

@@ -15,21 +15,7 @@
 
 class Shape_group;
 class Shape_group_file;
-
-// What a browser asks of the open data file it belongs to. The editor's
-// open-file objects implement it.
-class Browser_file {
-public:
-	virtual ~Browser_file() = default;
-	// Writes the file; throws zorel_exception on failure.
-	virtual void flush() = 0;
-	// Reads the file again; false for a kind that cannot.
-	virtual bool revert() = 0;
-	// The file's name without its folder.
-	virtual std::string get_basename() const = 0;
-	// The groups file of this data file (for "Add to group..."); may be null.
-	virtual Shape_group_file* get_groups() = 0;
-};
+class Shape_file_info;
 
 // Bits of create_controls' argument.
 enum Browser_control_flags {
@@ -42,7 +28,7 @@ enum Browser_control_flags {
 
 class Object_browser {
 public:
-	Object_browser(Shape_group* group, Browser_file* file_info);
+	Object_browser(Shape_group* group, Shape_file_info* file_info);
 	virtual ~Object_browser();
 	Object_browser(const Object_browser&)            = delete;
 	Object_browser& operator=(const Object_browser&) = delete;
@@ -64,17 +50,17 @@ public:
 	virtual void     locate(bool upwards) { (void)upwards; }
 	virtual void     move(bool upwards) { (void)upwards; }
 
-	void          set_widget(GtkWidget* w) { widget = w; }
-	GtkWidget*    get_widget() const { return widget; }
-	int           get_selected() const { return selected; }
-	Shape_group*  get_group() const { return group; }
-	Browser_file* get_file_info() const { return file_info; }
-	GtkMenu*      get_popup() const { return popup; }
-	GtkWidget*    get_vscroll() const { return vscroll; }
-	GtkWidget*    get_hscroll() const { return hscroll; }
-	GtkWidget*    get_find_text() const { return find_text; }
-	GtkWidget*    get_loc_q() const { return loc_q; }
-	GtkWidget*    get_loc_f() const { return loc_f; }
+	void             set_widget(GtkWidget* w) { widget = w; }
+	GtkWidget*       get_widget() const { return widget; }
+	int              get_selected() const { return selected; }
+	Shape_group*     get_group() const { return group; }
+	Shape_file_info* get_file_info() const { return file_info; }
+	GtkMenu*         get_popup() const { return popup; }
+	GtkWidget*       get_vscroll() const { return vscroll; }
+	GtkWidget*       get_hscroll() const { return hscroll; }
+	GtkWidget*       get_find_text() const { return find_text; }
+	GtkWidget*       get_loc_q() const { return loc_q; }
+	GtkWidget*       get_loc_f() const { return loc_f; }
 
 	// A new popup with the file items when asked and "Add to group...";
 	// the browser keeps it (the previous one is destroyed).
@@ -96,7 +82,7 @@ protected:
 	GtkEventController* scroll_controller = nullptr;
 	Shape_group*        group;
 	GtkMenu*            popup = nullptr;
-	Browser_file*       file_info;
+	Shape_file_info*    file_info;
 	GtkWidget*          find_text = nullptr;
 	GtkWidget *         loc_down = nullptr, *loc_up = nullptr;
 	GtkWidget*          loc_q     = nullptr;

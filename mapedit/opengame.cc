@@ -16,6 +16,7 @@
 #include "gamemgr/modmgr.h"
 #include "mapedit/handlers.h"
 #include "mapedit/notbuilt.h"
+#include "mapedit/objbrowser.h"
 #include "mapedit/studio.h"
 #include "shapes/gumpinf.h"
 #include "shapes/items.h"
@@ -577,8 +578,9 @@ void ZorelStudio::set_browser(const char* label, Object_browser* obj) {
 		gtk_frame_set_label(GTK_FRAME(frame), label);
 	}
 	set_visible("browser_box", true);
-	if (obj) {
-		not_built_yet("Object_browser");
+	if (obj && box) {
+		gtk_box_pack_start(GTK_BOX(box), obj->get_widget(), TRUE, TRUE, 0);
+		gtk_widget_show(obj->get_widget());
 	}
 }
 

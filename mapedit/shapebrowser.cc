@@ -5,6 +5,7 @@
 
 #include "mapedit/codepage.h"
 #include "mapedit/link.h"
+#include "mapedit/shapefile.h"
 #include "mapedit/shapegroup.h"
 #include "mapedit/studio.h"
 #include "mapedit/zoom.h"
@@ -96,7 +97,7 @@ namespace {
 } // namespace
 
 Shape_chooser::Shape_chooser(Vga_file* file, const std::uint8_t* pal, int width, int height,
-                             Shape_group* grp, Browser_file* info)
+                             Shape_group* grp, Shape_file_info* info)
     : Object_browser(grp, info), Shape_draw(file, pal, gtk_drawing_area_new()) {
 	GtkWidget* top = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
 	g_object_ref_sink(top);
@@ -563,4 +564,21 @@ bool is_font_file_name(const std::string& name) {
 		}
 	}
 	return false;
+}
+
+// The open-file object's browser lives here, beside the toolkit, so that
+// the open-file objects stay free of it.
+Object_browser* Image_file_info::create_browser(Shape_file_info*    shapes_file,
+                                                const std::uint8_t* palette, Shape_group* group) {
+	auto* chooser = new Shape_chooser(vga_file.get(), palette, 400, 64, group, this);
+	if (is_font_file_name(basename)) {
+		chooser->set_default_frame(65);
+	}
+	if (shapes_file == this) {
+		chooser->set_shapes_file(dynamic_cast<Shapes_vga_file*>(vga_file.get()));
+	}
+	if (const ZorelStudio* studio = ZorelStudio::get_instance()) {
+		chooser->set_game_type(studio->get_game_type());
+	}
+	return chooser;
 }

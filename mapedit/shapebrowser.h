@@ -26,7 +26,7 @@ using Server_sender = std::function<int(int type, const unsigned char* data, int
 class Shape_chooser : public Object_browser, public Shape_draw {
 public:
 	Shape_chooser(Vga_file* file, const std::uint8_t* palette, int width, int height,
-	              Shape_group* group = nullptr, Browser_file* file_info = nullptr);
+	              Shape_group* group = nullptr, Shape_file_info* file_info = nullptr);
 	~Shape_chooser() override;
 
 	// Set by the open-file object right after construction.
@@ -61,6 +61,7 @@ public:
 	bool                  get_frames_mode() const { return frames_mode; }
 	int                   get_last_shape() const { return last_shape; }
 	int                   get_default_frame() const { return default_frame; }
+	Shapes_vga_file*      get_shapes_file() const { return shapes_file; }
 	// The text on the status bar, empty when none.
 	const std::string& get_status_text() const { return status_text; }
 	GtkWidget*         get_frame_spin() const { return frame_spin; }

@@ -12,12 +12,6 @@
 Shape_draw* Shape_draw::drawers = nullptr;
 
 namespace {
-	// The open game's translucency tables.
-	std::vector<std::uint8_t>& translucency_tables() {
-		static std::vector<std::uint8_t> tables;
-		return tables;
-	}
-
 	std::uint32_t colour_of(const unsigned char* rgb) {
 		return std::uint32_t(rgb[0] & 63) << 18 | std::uint32_t(rgb[1] & 63) << 10 |
 		       std::uint32_t(rgb[2] & 63) << 2;
@@ -72,21 +66,16 @@ Shape_draw::~Shape_draw() {
 Draw_settings Shape_draw::settings() {
 	Draw_settings s;
 	if (const ZorelStudio* studio = ZorelStudio::get_instance()) {
-		s.zoom      = std::max(1, studio->get_shape_scale());
-		s.bilinear  = studio->get_shape_bilinear();
-		s.animating = studio->get_animating_shapes();
-	}
-	const std::vector<std::uint8_t>& tables = translucency_tables();
-	if (!tables.empty()) {
-		s.xforms  = tables.data();
-		s.nxforms = int(tables.size() / 256);
+		s.zoom             = std::max(1, studio->get_shape_scale());
+		s.bilinear         = studio->get_shape_bilinear();
+		s.animating        = studio->get_animating_shapes();
+		const auto& tables = studio->get_xforms();
+		if (!tables.empty()) {
+			s.xforms  = tables.front().data();
+			s.nxforms = int(tables.size());
+		}
 	}
 	return s;
-}
-
-void Shape_draw::set_translucency_tables(std::vector<std::uint8_t> tables) {
-	tables.resize(tables.size() / 256 * 256);
-	translucency_tables() = std::move(tables);
 }
 
 std::minstd_rand& Shape_draw::random() {

@@ -32,7 +32,7 @@ struct Draw_settings {
 	int                 zoom      = 2; // in halves, 2 = 100 %
 	bool                bilinear  = false;
 	bool                animating = true;
-	const std::uint8_t* xforms    = nullptr; // translucency tables, 256 bytes each
+	const std::uint8_t* xforms    = nullptr; // the game's translucency tables, 256 bytes each
 	int                 nxforms   = 0;
 };
 
@@ -95,8 +95,6 @@ public:
 	Shape_draw*        next_drawer() const { return next; }
 	// The settings now in force.
 	static Draw_settings settings();
-	// The translucency tables of the open game (count tables of 256 bytes).
-	static void set_translucency_tables(std::vector<std::uint8_t> tables);
 	// The random numbers of every drawer: minimal standard, seeded with 1.
 	static std::minstd_rand& random();
 

@@ -63,9 +63,13 @@ Shape_file_info::Shape_file_info(std::string basename, std::string pathname,
     : basename(std::move(basename)), pathname(std::move(pathname)), groups(std::move(groups)),
       env(env) {}
 
-// The browsers are made by the browser classes; until a subclass makes one
-// there is none to release.
-Shape_file_info::~Shape_file_info() = default;
+// The browsers are made by the browser classes; the main window's one is
+// this object's to release.
+Shape_file_info::~Shape_file_info() {
+	if (browser) {
+		destroy_browser(browser);
+	}
+}
 
 Object_browser* Shape_file_info::create_browser(Shape_file_info*, const std::uint8_t*,
                                                 Shape_group*) {

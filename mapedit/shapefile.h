@@ -22,6 +22,8 @@
 #include "mapedit/shapegroup.h"
 
 class Object_browser;
+// Deletes a browser (mapedit/objbrowser.cc, beside the toolkit).
+void destroy_browser(Object_browser* browser);
 class Shape;
 class U7file;
 class Vga_file;
@@ -102,6 +104,10 @@ public:
 	~Image_file_info() override;
 
 	Vga_file* get_vga_file() override { return vga_file.get(); }
+	// A shape browser (mapedit/shapebrowser.cc): frame 65 for the font
+	// files, the shape information when this is the main shapes file.
+	Object_browser* create_browser(Shape_file_info* shapes_file, const std::uint8_t* palette,
+	                               Shape_group* group) override;
 	// Writes "<PATCH>/<basename>" after checking every shape to be written;
 	// a refusal or a failed write leaves the file modified. A linked engine
 	// is then told to reload the file.

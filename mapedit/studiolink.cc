@@ -7,6 +7,7 @@
 #include "files/utils.h"
 #include "mapedit/handlers.h"
 #include "mapedit/notbuilt.h"
+#include "mapedit/objbrowser.h"
 #include "mapedit/payloads.h"
 #include "mapedit/studio.h"
 
@@ -260,7 +261,9 @@ void ZorelStudio::dispatch_reply(int type, const std::uint8_t* payload, int leng
 		reply_client_data = nullptr;
 		return;
 	}
-	not_built_yet("Object_browser::handle_reply");
+	if (browser) {
+		browser->handle_reply(type, payload, length);
+	}
 }
 
 void ZorelStudio::set_reply_callback(Server_reply_callback callback, void* client_data) {

@@ -14,7 +14,7 @@ void Demo_browser_test::SetUp() {
 	palette = test_palette();
 	shapes  = std::make_unique<Shapes_vga_file>((demo_static() + "/shapes.vga").c_str());
 	shapes->read_info(DEVEL_GAME, true);
-	Shape_draw::set_translucency_tables({});
+	Studio_test_access::set_xforms(*studio, {});
 }
 
 void Demo_browser_test::TearDown() {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -33,6 +34,9 @@ struct Studio_test_access {
 		s.palette = std::move(pal);
 	}
 	static bool reply_awaited(const ZorelStudio& s) { return s.reply_callback != nullptr; }
+	static void set_xforms(ZorelStudio& s, std::vector<std::array<std::uint8_t, 256>> tables) {
+		s.xforms = std::move(tables);
+	}
 };
 
 // Answers questions in order from a queue (the default answer when it is

@@ -10,12 +10,15 @@
 #include "files/exceptions.h"
 #include "files/utils.h"
 #include "mapedit/objbrowser.h"
+#include "mapedit/shapefile.h"
 #include "mapedit/shapegroup.h"
 #include "tests/mapedit/guikit.h"
 
 namespace {
-	struct Fake_file : Browser_file {
-		explicit Fake_file(Shape_group_file* g) : groups(g) {}
+	struct Fake_file : Shape_file_info {
+		explicit Fake_file(const std::string& groups_path)
+		    : Shape_file_info("shapes.vga", "<STATIC>/shapes.vga",
+		                      std::make_unique<Shape_group_file>(groups_path), nullptr) {}
 		void flush() override {
 			flushes++;
 			if (fail_flush) {
@@ -26,12 +29,8 @@ namespace {
 			reverts++;
 			return can_revert;
 		}
-		std::string       get_basename() const override { return "shapes.vga"; }
-		Shape_group_file* get_groups() override { return groups; }
-
-		Shape_group_file* groups;
-		bool              fail_flush = false, can_revert = false;
-		int               flushes = 0, reverts = 0;
+		bool fail_flush = false, can_revert = false;
+		int  flushes = 0, reverts = 0;
 	};
 
 	struct Test_browser : Object_browser {
@@ -90,9 +89,9 @@ protected:
 			start();
 		}
 	}
-	Temp_dir         dir;
-	Shape_group_file groups{dir.file("groups")};
-	Fake_file        file{&groups};
+	Temp_dir          dir;
+	Fake_file         file{dir.file("groups")};
+	Shape_group_file& groups = *file.get_groups();
 };
 
 TEST_F(ObjectBrowser, AddToGroupFollowsTheOneGroupRule) {

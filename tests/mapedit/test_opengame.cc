@@ -10,6 +10,7 @@
 
 #include "files/utils.h"
 #include "gamemgr/modmgr.h"
+#include "mapedit/shapebrowser.h"
 #include "mapedit/shapefile.h"
 #include "shapes/vgafile.h"
 #include "tests/gamemgr/gamefixture.h"
@@ -243,6 +244,11 @@ TEST_F(Opening, ChoosingAFileMakesItCurrentWithItsGroups) {
 	EXPECT_EQ((*studio->get_cur_groups()->get(0))[0], 300);
 	EXPECT_STREQ(gtk_frame_get_label(GTK_FRAME(widget("browser_frame"))), "Shape Browser");
 	EXPECT_TRUE(gtk_widget_get_visible(widget("browser_box")));
+	// The shown browser is the file's shape browser, with its information.
+	auto* chooser = dynamic_cast<Shape_chooser*>(studio->get_browser());
+	ASSERT_NE(chooser, nullptr);
+	EXPECT_NE(chooser->get_shapes_file(), nullptr);
+	EXPECT_TRUE(gtk_widget_is_ancestor(chooser->get_widget(), widget("browser_box")));
 }
 
 TEST_F(Opening, OpeningAGameForgetsTheOldGamesChangesAndAwaitedReply) {

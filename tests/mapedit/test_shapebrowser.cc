@@ -11,6 +11,7 @@
 #include "files/utils.h"
 #include "mapedit/link.h"
 #include "mapedit/shapebrowser.h"
+#include "mapedit/shapefile.h"
 #include "mapedit/shapegroup.h"
 #include "shapes/items.h"
 #include "tests/mapedit/browserfixture.h"
@@ -402,4 +403,31 @@ TEST_F(ShapeBrowser, SelectSendsMessage19ToTheEngine) {
 	ASSERT_TRUE(frame.has_value());
 	EXPECT_EQ(frame->payload, (Bytes{0xff, 0xff, 0x00, 0x00}));
 	studio->disconnect_from_server();
+}
+
+// The open-file object makes the browser: frame 65 for a font file, also
+// when its name is in capitals; the shape information only for the main
+// shapes file.
+TEST_F(ShapeBrowser, ImageFileInfoMakesTheBrowser) {
+	Temp_dir          dir;
+	const std::string path = demo_static() + "/fonts.vga";
+	Image_file_info   fonts("FONTS.VGA", path, std::make_unique<Vga_file>(path.c_str()), {},
+	                        std::make_unique<Shape_group_file>(dir.file("fonts.grp")), nullptr);
+	std::unique_ptr<Object_browser> made(fonts.create_browser(nullptr, palette.data(), nullptr));
+	auto*                           chooser = dynamic_cast<Shape_chooser*>(made.get());
+	ASSERT_NE(chooser, nullptr);
+	EXPECT_EQ(chooser->get_default_frame(), 65);
+	EXPECT_EQ(chooser->get_shapes_file(), nullptr);
+	EXPECT_EQ(chooser->get_file_info(), &fonts);
+
+	const std::string               main_path = demo_static() + "/shapes.vga";
+	Image_file_info                 main_file("shapes.vga", main_path,
+	                                          std::make_unique<Shapes_vga_file>(main_path.c_str()), {},
+	                                          std::make_unique<Shape_group_file>(dir.file("shapes.grp")), nullptr);
+	std::unique_ptr<Object_browser> main_browser(
+	        main_file.create_browser(&main_file, palette.data(), nullptr));
+	auto* shapes_chooser = dynamic_cast<Shape_chooser*>(main_browser.get());
+	ASSERT_NE(shapes_chooser, nullptr);
+	EXPECT_EQ(shapes_chooser->get_default_frame(), 0);
+	EXPECT_EQ(shapes_chooser->get_shapes_file(), main_file.get_vga_file());
 }

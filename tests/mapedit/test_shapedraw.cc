@@ -310,12 +310,13 @@ TEST_F(ShapeDrawPaint, OutlinesAndTranslucentPainting) {
 	d->draw_shape_outline(shapes->get_num_shapes(), 0, 5, 6, 7); // out of range: nothing
 
 	// With one table colour 254 blends with what lies below.
-	std::vector<std::uint8_t> table(256, 42);
-	Shape_draw::set_translucency_tables(table);
+	std::array<std::uint8_t, 256> table;
+	table.fill(42);
+	Studio_test_access::set_xforms(*studio, {table});
 	ref.fill8(255);
 	f->paint_rle_translucent(&ref, 5 + f->get_xleft(), 6 + f->get_yabove(), table.data(), 1);
 	d->get_image_buffer()->fill8(255);
 	d->draw_shape(f, 5, 6, true);
 	EXPECT_EQ(std::memcmp(ref.get_bits(), d->get_image_buffer()->get_bits(), 200 * 200), 0);
-	Shape_draw::set_translucency_tables({});
+	Studio_test_access::set_xforms(*studio, {});
 }

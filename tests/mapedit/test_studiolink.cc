@@ -496,7 +496,8 @@ TEST_F(Engine_link, PendingCallbackGetsOneReplyThenIsCleared) {
 	ASSERT_EQ(log.replies.size(), 1u);
 	EXPECT_EQ(log.replies[0].first, 53);
 	EXPECT_EQ(log.replies[0].second, (Bytes{1, 0, 2, 0, 3, 0, 0, 0}));
-	EXPECT_TRUE(contains(err.text(), "Not built yet: Object_browser::handle_reply\n"));
+	// With no browser shown the second reply goes nowhere.
+	EXPECT_FALSE(contains(err.text(), "Not built yet"));
 
 	// Its owner going clears it; another owner's leaves it alone.
 	Reply_log other;
