@@ -507,10 +507,11 @@ std::string Shape_chooser::status_for_selection() {
 	if (item) {
 		text += ":  '" + to_utf8(item) + "'";
 	}
-	// Makes sure the information is there; a change made while loading it
-	// is the open-file object's to mark as unsaved.
-	if (shapes_file->read_info(game_type, true) && info_changed) {
-		info_changed();
+	// Makes sure the information is there; a converting load changed it.
+	if (shapes_file->read_info(game_type, true)) {
+		if (ZorelStudio* studio = ZorelStudio::get_instance()) {
+			studio->shape_info_modified = studio->shape_data_modified = true;
+		}
 	}
 	const Shape_info& info = shapes_file->info_for_shape(s);
 	if (!info.has_frame_name_info()) {

@@ -33,9 +33,6 @@ public:
 	void set_default_frame(int f) { default_frame = f; }
 	void set_shapes_file(Shapes_vga_file* f) { shapes_file = f; }
 	void set_sender(Server_sender s) { sender = std::move(s); }
-	// Called when loading the shape information changed it (the editor
-	// marks the shape information and data as modified).
-	void set_info_changed(std::function<void()> f) { info_changed = std::move(f); }
 	// The game whose shape information read_info loads for the status line.
 	void set_game_type(Zorel_Game g) { game_type = g; }
 
@@ -89,21 +86,20 @@ private:
 	void        send_selection(int shape, int frame);
 	std::string status_for_selection();
 
-	Shapes_vga_file*      shapes_file      = nullptr;
-	GtkWidget*            status_bar       = nullptr;
-	unsigned              status_context   = 0;
-	GtkWidget*            frame_spin       = nullptr;
-	GtkAdjustment*        frame_adjustment = nullptr;
-	GtkWidget*            frames_toggle    = nullptr;
-	int                   default_frame    = 0;
-	Browser_layout        layout{4};
-	int                   last_shape  = 0;
-	bool                  frames_mode = false;
-	int                   status_id   = -1;
-	std::string           status_text;
-	Server_sender         sender;
-	std::function<void()> info_changed;
-	Zorel_Game            game_type = DEVEL_GAME;
+	Shapes_vga_file* shapes_file      = nullptr;
+	GtkWidget*       status_bar       = nullptr;
+	unsigned         status_context   = 0;
+	GtkWidget*       frame_spin       = nullptr;
+	GtkAdjustment*   frame_adjustment = nullptr;
+	GtkWidget*       frames_toggle    = nullptr;
+	int              default_frame    = 0;
+	Browser_layout   layout{4};
+	int              last_shape  = 0;
+	bool             frames_mode = false;
+	int              status_id   = -1;
+	std::string      status_text;
+	Server_sender    sender;
+	Zorel_Game       game_type = DEVEL_GAME;
 	// Set while the code moves the frame spin, so only a user's pick holds
 	// the animation.
 	bool setting_spin = false;
