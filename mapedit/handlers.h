@@ -38,6 +38,24 @@ G_MODULE_EXPORT void on_connect_activate(GtkMenuItem* item, gpointer user);
 // Game information.
 G_MODULE_EXPORT void on_set_game_information_activate(GtkMenuItem* item, gpointer user);
 G_MODULE_EXPORT void on_gameinfo_charset_changed(GtkComboBox* combo, gpointer user);
+
+// Usecode compile window and the compile command.
+G_MODULE_EXPORT void on_compile_btn_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_halt_compile_btn_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_compile_usecode_menu_activate(GtkMenuItem* item, gpointer user);
+
+// Usecode browser.
+G_MODULE_EXPORT void     on_usecodes_ok_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_usecodes_cancel_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT gboolean on_usecodes_dialog_delete_event(GtkWidget* dialog, GdkEvent* event,
+                                                         gpointer user);
+G_MODULE_EXPORT void     on_usecodes_treeview_row_activated(GtkTreeView* view, GtkTreePath* path,
+                                                            GtkTreeViewColumn* column,
+                                                            gpointer user);
+G_MODULE_EXPORT void     on_view_uc_functions_toggled(GtkToggleButton* button, gpointer user);
+G_MODULE_EXPORT void     on_view_uc_classes_toggled(GtkToggleButton* button, gpointer user);
+G_MODULE_EXPORT void     on_view_uc_shapes_toggled(GtkToggleButton* button, gpointer user);
+G_MODULE_EXPORT void     on_view_uc_objects_toggled(GtkToggleButton* button, gpointer user);
 }
 
 // Connected in code.

@@ -280,6 +280,7 @@ void ZorelStudio::set_game(const std::string& game, const std::string& mod) {
 	// A reply still awaited belongs to the old game's windows.
 	clear_reply_callback();
 	// 12.
+	close_compile_window();
 	if (GObject* gameinfo = gtk_builder_get_object(app_xml.get(), "game_information")) {
 		gtk_widget_hide(GTK_WIDGET(gameinfo));
 	}

@@ -7,8 +7,10 @@
 #include "conf/Configuration.h"
 #include "files/utils.h"
 #include "gamemgr/modmgr.h"
+#include "mapedit/execpanel.h"
 #include "mapedit/handlers.h"
 #include "mapedit/notbuilt.h"
+#include "mapedit/ucbrowser.h"
 #include "shapes/items.h"
 
 ZorelStudio* ZorelStudio::self = nullptr;
@@ -151,6 +153,10 @@ ZorelStudio::ZorelStudio(int argc, char** argv) {
 
 ZorelStudio::~ZorelStudio() {
 	shut_down_server_link();
+	// A running compile is stopped and reaped; the usecode browser lets its
+	// dialog go before the windows below.
+	compile_panel.reset();
+	usecode_browser.reset();
 	if (app) {
 		g_signal_handlers_disconnect_by_func(app, (gpointer)on_main_window_destroy_event, nullptr);
 		gtk_widget_destroy(app);

@@ -28,6 +28,8 @@ using Server_reply_callback = void (*)(int type, const std::uint8_t* payload, in
 class Game_list;
 class BaseGameInfo;
 class Object_browser;
+class Exec_panel;
+class Usecode_browser;
 
 // Deleters for the GObjects the application object owns.
 struct Gobject_unref {
@@ -220,6 +222,24 @@ public:
 	void apply_game_information();
 	void show_codepage_sample();
 
+	// --- Usecode (mapedit/compilewin.cc, mapedit/ucbrowser.cc) --------------
+	// Compiles <SOURCE>/usecode.uc into <PATCH>/usecode with vexc; quiet
+	// leaves a missing source unreported.
+	void compile_usecode(bool quiet);
+	void open_compile_window();
+	// Stops a running compile and hides the window.
+	void close_compile_window();
+	// The compile window's panel; null before the first compile.
+	Exec_panel* get_compile_panel() const { return compile_panel.get(); }
+	// The modal chooser of usecode functions: the chosen name (or number
+	// as "%05xH"), empty when cancelled. Valid until the next call.
+	const char* choose_usecode(bool restrict_kinds);
+
+	// --- Games and mods (mapedit/gameselect.cc) ------------------------------
+	void open_game_dialog(bool new_mod);
+	void new_game();
+	void create_game(const char* directory);
+
 private:
 	friend struct Studio_test_access;
 
@@ -310,6 +330,11 @@ private:
 	Shape_file_info*                           paperdol_file = nullptr;
 	Shape_file_info*                           current_file  = nullptr;
 	Object_browser*                            browser       = nullptr;
+
+	// Usecode tools, made on first use.
+	GtkWidget*                       compile_win = nullptr;
+	std::unique_ptr<Exec_panel>      compile_panel;
+	std::unique_ptr<Usecode_browser> usecode_browser;
 };
 
 // The prompt for code without the object at hand.

@@ -85,6 +85,22 @@ const Widget_id studio_widget_ids[] = {
         // Message window.
         {"msg_win", "GtkWindow"},
         {"msg_text", "GtkTextView"},
+        // Usecode compile window.
+        {"compile_win", "GtkWindow"},
+        {"compile_msgs", "GtkTextView"},
+        {"compile_status", "GtkStatusbar"},
+        {"compile_btn", "GtkButton"},
+        {"halt_compile_btn", "GtkButton"},
+        // Usecode browser.
+        {"usecodes_dialog", "GtkWindow"},
+        {"usecodes_file", "GtkEntry"},
+        {"usecodes_treeview", "GtkTreeView"},
+        {"usecodes_ok", "GtkButton"},
+        {"usecodes_cancel", "GtkButton"},
+        {"view_uc_functions", "GtkToggleButton"},
+        {"view_uc_classes", "GtkToggleButton"},
+        {"view_uc_shapes", "GtkToggleButton"},
+        {"view_uc_objects", "GtkToggleButton"},
 };
 const std::size_t studio_widget_id_count = sizeof studio_widget_ids / sizeof studio_widget_ids[0];
 
