@@ -100,7 +100,7 @@ void Usecode_browser::fill() {
 	}
 	// A damaged table lists what was read before the fault.
 	table.read(*in);
-	gtk_tree_view_set_cursor(GTK_TREE_VIEW(view), nullptr, nullptr, FALSE);
+	gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)));
 	gtk_tree_store_clear(store);
 	const bool wanted[4] = {
 	        studio.get_toggle("view_uc_functions"), studio.get_toggle("view_uc_classes"),
@@ -162,11 +162,13 @@ gint usecode_sort_func(GtkTreeModel* model, GtkTreeIter* a, GtkTreeIter* b, gpoi
 
 const char* ZorelStudio::choose_usecode(bool restrict_kinds) {
 	if (!usecode_browser) {
-		usecode_browser = std::make_unique<Usecode_browser>(*this);
+		// The toggles are set before the dialog knows its browser, so that
+		// their signals do not fill the list three times.
 		set_toggle("view_uc_functions", !restrict_kinds, !restrict_kinds);
 		set_toggle("view_uc_classes", !restrict_kinds, !restrict_kinds);
 		set_toggle("view_uc_shapes", true, true);
 		set_toggle("view_uc_objects", true, true);
+		usecode_browser = std::make_unique<Usecode_browser>(*this);
 		usecode_browser->fill();
 	}
 	// A destroyed dialog is hidden as well, which ends the wait.
