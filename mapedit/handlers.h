@@ -44,6 +44,13 @@ G_MODULE_EXPORT void on_compile_btn_clicked(GtkButton* button, gpointer user);
 G_MODULE_EXPORT void on_halt_compile_btn_clicked(GtkButton* button, gpointer user);
 G_MODULE_EXPORT void on_compile_usecode_menu_activate(GtkMenuItem* item, gpointer user);
 
+// Game selection, new mod and new game.
+G_MODULE_EXPORT void on_open_game_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_new_mod_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_new_game_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_gameselect_gamelist_cursor_changed(GtkTreeView* view, gpointer user);
+G_MODULE_EXPORT void on_gameselect_ok_clicked(GtkButton* button, gpointer user);
+
 // Usecode browser.
 G_MODULE_EXPORT void     on_usecodes_ok_clicked(GtkButton* button, gpointer user);
 G_MODULE_EXPORT void     on_usecodes_cancel_clicked(GtkButton* button, gpointer user);

@@ -258,7 +258,7 @@ void ZorelStudio::open_first_game(const Studio_options& opts) {
 		if (answer != 0) {
 			std::exit(1);
 		}
-		not_built_yet("new_game");
+		new_game();
 		return;
 	}
 	config->value("config/zstudio/default_game", default_game, "blackgate");

@@ -237,7 +237,9 @@ public:
 
 	// --- Games and mods (mapedit/gameselect.cc) ------------------------------
 	void open_game_dialog(bool new_mod);
+	// Asks for a folder and creates a game there.
 	void new_game();
+	// Makes the game's folders and starter files, registers and opens it.
 	void create_game(const char* directory);
 
 private:
@@ -352,6 +354,10 @@ int        parse_num_entry_text(const char* text, int empty_value);
 GtkWidget* add_menu_item(GtkMenu* menu, const char* label = nullptr, GCallback callback = nullptr,
                          gpointer user = nullptr, GSList* radio_group = nullptr);
 GtkWidget* create_arrow_button(bool down, GCallback callback, gpointer user);
+// Fills the game-selection list and puts the cursor on the current game.
+void fill_game_list(GtkTreeView* list, int current);
+// The new-game folder chooser's continuation: creates the game there.
+void new_game_folder_chosen(const char* path, void* user);
 // Stops with an assertion naming what (a "btn" or "field" id missing).
 [[noreturn]] void studio_assertion_failed(const char* what);
 

@@ -85,6 +85,18 @@ const Widget_id studio_widget_ids[] = {
         // Message window.
         {"msg_win", "GtkWindow"},
         {"msg_text", "GtkTextView"},
+        // Game selection.
+        {"new_game1", "GtkMenuItem"},
+        {"new_mod1", "GtkMenuItem"},
+        {"open_game1", "GtkMenuItem"},
+        {"game_selection", "GtkWindow"},
+        {"gameselect_gamelist", "GtkTreeView"},
+        {"gameselect_modlist", "GtkTreeView"},
+        {"modlist_frame", "GtkFrame"},
+        {"modinfo_frame", "GtkFrame"},
+        {"gameselect_cfgname", "GtkEntry"},
+        {"gameselect_menustring", "GtkTextView"},
+        {"gameselect_ok", "GtkButton"},
         // Usecode compile window.
         {"compile_win", "GtkWindow"},
         {"compile_msgs", "GtkTextView"},
