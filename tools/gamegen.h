@@ -64,5 +64,10 @@ void write_font0000_vga(const Game_generator& gen);
 // gamegen_demomod.cc: demomod.zip beside the game, once its static files
 // are written.
 void write_demomod_zip(const Game_generator& gen);
+// gamegen_usecode.cc: static/usecode (a symbol table), source/usecode.uc,
+// and the installed mod "sample".
+void write_usecode(const Game_generator& gen);
+void write_usecode_source(const Game_generator& gen);
+void write_sample_mod(const Game_generator& gen);
 
 #endif
