@@ -13,10 +13,7 @@ namespace {
 
 	void compile_done(int exit_code, Exec_panel* panel, void*) {
 		if (exit_code == 0) {
-			// Without a link there is no engine to tell.
-			if (server_link_open()) {
-				send_server_message(Server_message_type::reload_usecode, nullptr, 0);
-			}
+			ZorelStudio::get_instance()->send_to_server(Server_message_type::reload_usecode);
 			panel->add_message("Reloaded usecode\n");
 		} else {
 			panel->add_message("Compilation failed\n");

@@ -111,6 +111,7 @@ TEST_F(Game_select_test, ListsGamesAndModsAndOpensTheChosenOne) {
 	const std::vector<Row> mods = {{"(unmodded game -- default if no mod is selected)", -1},
 	                               {"Extra mod", 0}};
 	EXPECT_EQ(rows_of(widget("gameselect_modlist")), mods);
+	pump(100);
 	save_screenshot(widget("game_selection"), "game_selection");
 	const guint bound = g_signal_handlers_block_matched(
 	        widget("gameselect_ok"), G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,

@@ -74,13 +74,13 @@ TEST_F(Prompts, NoGamesAsksYesOrNoAndNoEndsTheProgram) {
 	        ::testing::ExitedWithCode(1), "");
 	// The question itself, asked in a process that answers Yes.
 	responder->answer_choice(0);
-	Fd_capture err(2);
 	start();
-	ASSERT_EQ(responder->asked().size(), 1u);
+	ASSERT_EQ(responder->asked().size(), 2u);
 	EXPECT_EQ(responder->asked()[0].text, "Zorel Studio could not find any games to edit.\n\n"
 	                                      "Do you wish to create a new game to edit?");
 	EXPECT_EQ(responder->asked()[0].buttons, (Buttons{"Yes", "No"}));
-	EXPECT_NE(err.text().find("Not built yet: new_game\n"), std::string::npos);
+	// Yes asks for the new game's folder.
+	EXPECT_EQ(responder->asked()[1].kind, Question_kind::folder);
 }
 
 TEST_F(Prompts, AskDiscardUsesOneKeyPerWindow) {

@@ -107,27 +107,50 @@ TEST_F(Usecode_browser_test, WithoutAUsecodeFileTheEntryIsEmptyAndOpeningFails) 
 TEST_F(Usecode_browser_test, TheFirstCallListsShapeAndObjectFunctions) {
 	write_table(home.file("static/usecode"));
 	start();
-	Fd_capture        out(1);
-	const std::string choice = choose([&] {
-		EXPECT_FALSE(studio->get_toggle("view_uc_functions"));
-		EXPECT_FALSE(studio->get_toggle("view_uc_classes"));
-		EXPECT_FALSE(gtk_widget_get_sensitive(widget("view_uc_functions")));
-		EXPECT_FALSE(gtk_widget_get_sensitive(widget("view_uc_classes")));
-		EXPECT_TRUE(gtk_widget_get_sensitive(widget("view_uc_shapes")));
-		const std::vector<Row> expected = {{"objfn", "1234567H", "Object"},
-		                                   {"shapefn", "00401H", "Shape"}};
-		EXPECT_EQ(rows_of(widget("usecodes_treeview")), expected);
-		save_screenshot(widget("usecodes_dialog"), "usecodes_dialog");
-		// Row activation chooses the row.
-		GtkTreePath* path = gtk_tree_path_new_from_indices(1, -1);
-		gtk_tree_view_row_activated(
-		        GTK_TREE_VIEW(widget("usecodes_treeview")), path,
-		        gtk_tree_view_get_column(GTK_TREE_VIEW(widget("usecodes_treeview")), 0));
-		gtk_tree_path_free(path);
-	});
+	bool             toggles[4]   = {};
+	bool             sensitive[3] = {};
+	std::vector<Row> rows;
+	std::string      printed;
+	std::string      choice;
+	{
+		// Only the chooser's own output is captured: failures print outside.
+		Fd_capture out(1);
+		choice  = choose([&] {
+            toggles[0]   = studio->get_toggle("view_uc_functions");
+            toggles[1]   = studio->get_toggle("view_uc_classes");
+            toggles[2]   = studio->get_toggle("view_uc_shapes");
+            toggles[3]   = studio->get_toggle("view_uc_objects");
+            sensitive[0] = gtk_widget_get_sensitive(widget("view_uc_functions"));
+            sensitive[1] = gtk_widget_get_sensitive(widget("view_uc_classes"));
+            sensitive[2] = gtk_widget_get_sensitive(widget("view_uc_shapes"));
+            rows         = rows_of(widget("usecodes_treeview"));
+            // Laid out before it paints itself.
+            wait_until([&] { return gtk_widget_get_mapped(widget("usecodes_dialog")); });
+            pump(100);
+            save_screenshot(widget("usecodes_dialog"), "usecodes_dialog");
+            // Activating the row under the cursor (a double click) chooses it.
+            GtkTreeView* view = GTK_TREE_VIEW(widget("usecodes_treeview"));
+            GtkTreePath* path = gtk_tree_path_new_from_indices(1, -1);
+            gtk_tree_view_set_cursor(view, path, nullptr, FALSE);
+            gtk_tree_view_row_activated(view, path, gtk_tree_view_get_column(view, 0));
+            gtk_tree_path_free(path);
+        });
+		printed = out.text();
+	}
+	EXPECT_FALSE(toggles[0]);
+	EXPECT_FALSE(toggles[1]);
+	EXPECT_TRUE(toggles[2]);
+	EXPECT_TRUE(toggles[3]);
+	EXPECT_FALSE(sensitive[0]);
+	EXPECT_FALSE(sensitive[1]);
+	EXPECT_TRUE(sensitive[2]);
+	const std::vector<Row> expected = {{"objfn", "1234567H", "Object"},
+	                                   {"shapefn", "00401H", "Shape"}};
+	EXPECT_EQ(rows, expected);
+	EXPECT_EQ(choice, "shapefn");
+	EXPECT_NE(printed.find("selected row is: shapefn\n"), std::string::npos) << printed;
 	EXPECT_STREQ(studio->get_text_entry("usecodes_file"), home.file("static/usecode").c_str());
 	EXPECT_TRUE(responder->asked().empty());
-	EXPECT_NE(out.text().find("selected row is: shapefn\n"), std::string::npos);
 	// Later calls keep the list.
 	select_row(0);
 	EXPECT_EQ(choose([&] { gtk_button_clicked(GTK_BUTTON(widget("usecodes_ok"))); }), "objfn");
