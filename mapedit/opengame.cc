@@ -227,9 +227,9 @@ void ZorelStudio::game_not_found(const std::string& game) {
 	const int browse = have_games ? 0 : -1;
 	const int create = have_games ? 1 : 0;
 	if (answer == browse) {
-		not_built_yet("open_game_dialog");
+		open_game_dialog(false);
 	} else if (answer == create) {
-		not_built_yet("new_game");
+		new_game();
 	} else {
 		std::exit(1);
 	}

@@ -132,6 +132,8 @@ TEST_F(Compile_test, SuccessShowsBothStreamsAndReloadsTheEngine) {
 	ASSERT_TRUE(frame.has_value());
 	EXPECT_TRUE(frame->payload.empty());
 	EXPECT_EQ(Fake_engine::frame(12), (Bytes{0x81, 0xF3, 0x00, 0x00, 0x0C}));
+	wait_until([&] { return gtk_widget_get_mapped(widget("compile_win")); });
+	pump(100);
 	save_screenshot(widget("compile_win"), "compile_win");
 	EXPECT_TRUE(responder->asked().empty());
 }
@@ -203,6 +205,9 @@ TEST_F(Compile_test, TheRunIsStoppedWhenAGameOpensOrTheEditorEnds) {
 	EXPECT_FALSE(gtk_widget_get_visible(widget("compile_win")));
 	ASSERT_TRUE(wait_done());
 	EXPECT_EQ(status(), "Done:  Errors occurred");
+	// The opened game brought its own folders.
+	add_system_path("<SOURCE>", home.file("src"));
+	add_system_path("<PATCH>", home.file("patch"));
 
 	// The stand-in prints its process id; exec keeps it for the sleep.
 	studio->compile_usecode(false);

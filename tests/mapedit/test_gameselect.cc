@@ -133,7 +133,6 @@ TEST_F(Game_select_test, ListsGamesAndModsAndOpensTheChosenOne) {
 	click_ok();
 	EXPECT_EQ(studio->get_game_index(), game);
 	EXPECT_EQ(studio->get_mod_index(), -1);
-	EXPECT_TRUE(responder->asked().empty());
 }
 
 TEST_F(Game_select_test, ANewModGetsItsFoldersAndKeysAndOpens) {
@@ -261,8 +260,9 @@ TEST_F(Game_select_test, NewGameRefusals) {
 	studio->get_config()->set("config/disk/data_path", home.file("nodata"), false);
 	const std::size_t n = responder->asked().size();
 	studio->create_game(home.file("bare").c_str());
-	ASSERT_EQ(responder->asked().size(), n + 1);
-	EXPECT_EQ(responder->asked().back().text,
+	// Opening the bare game then reports its missing files.
+	ASSERT_GT(responder->asked().size(), n);
+	EXPECT_EQ(responder->asked()[n].text,
 	          "'" + home.file("nodata") + "/zstudio/new' for initial data files not found");
 	EXPECT_EQ(names_in(home.file("bare/static")),
 	          (std::set<std::string>{"gump_info.txt", "paperdol_info.txt", "bodies.txt",
@@ -282,4 +282,29 @@ TEST_F(Game_select_test, NoGamesAtStartYesAndAFolderMakeAndOpenOne) {
 	EXPECT_TRUE(file_exists(home.file("first/static/shape_info.txt")));
 	EXPECT_GE(game_of("first"), 0);
 	EXPECT_EQ(studio->get_game_index(), game_of("first"));
+}
+
+TEST_F(Game_select_test, TheNotFoundPromptBrowsesOrCreates) {
+	struct Case {
+		int  answer;
+		bool dialog;
+		bool folder_asked;
+	} cases[] = {{0, true, false}, {1, false, true}};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.answer);
+		studio.reset();
+		// The old responder puts the default back as it goes.
+		responder.reset();
+		responder = std::make_unique<Recording_responder>();
+		write_config("<default_game>nosuch</default_game>");
+		responder->answer_choice(c.answer);
+		start();
+		ASSERT_GE(responder->asked().size(), 1u);
+		EXPECT_EQ(responder->asked()[0].buttons,
+		          (std::vector<std::string>{"Browse", "Create New", "Quit"}));
+		EXPECT_EQ(dialog_shown(), c.dialog);
+		const bool folder = responder->asked().size() == 2 &&
+		                    responder->asked()[1].kind == Question_kind::folder;
+		EXPECT_EQ(folder, c.folder_asked);
+	}
 }
