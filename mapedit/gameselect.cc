@@ -13,7 +13,7 @@
 #include "mapedit/codepage.h"
 #include "mapedit/handlers.h"
 #include "mapedit/notbuilt.h"
-#include "mapedit/responder.h"
+#include "mapedit/objbrowser.h"
 #include "mapedit/studio.h"
 
 namespace {
@@ -200,15 +200,8 @@ void ZorelStudio::new_game() {
 	}
 	// The unsaved-changes test belongs to the save-all command.
 	not_built_yet("need_to_save");
-	Question q;
-	q.kind         = Question_kind::folder;
-	q.text         = "Choose new game directory";
-	q.start_folder = get_system_path("<SAVEHOME>");
-	q.parent       = app ? GTK_WINDOW(app) : nullptr;
-	const Answer a = ask_user(q);
-	if (a.choice == 0 && !a.path.empty()) {
-		new_game_folder_chosen(a.path.c_str(), this);
-	}
+	run_file_chooser("Choose new game directory", "<SAVEHOME>", nullptr, {},
+	                 GTK_FILE_CHOOSER_ACTION_CREATE_FOLDER, new_game_folder_chosen, this);
 }
 
 void ZorelStudio::create_game(const char* directory) {

@@ -259,6 +259,10 @@ void run_file_chooser(const char* title, const char* start_dir, const char* filt
 	Question q;
 	q.kind = action == GTK_FILE_CHOOSER_ACTION_SAVE ? Question_kind::save_file
 	                                                : Question_kind::open_file;
+	if (action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER ||
+	    action == GTK_FILE_CHOOSER_ACTION_CREATE_FOLDER) {
+		q.kind = Question_kind::folder;
+	}
 	q.text = title ? title : "";
 	if (start_dir && is_system_path_defined(start_dir)) {
 		q.start_folder = get_system_path(start_dir);
