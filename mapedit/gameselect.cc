@@ -1,6 +1,7 @@
 // Game selection: the modal dialog that opens another game or mod, or
 // makes a new mod of a known game; and the new-game command, which makes a
 // game folder with its static and patch folders, registers it and opens it.
+#include <cctype>
 #include <dirent.h>
 
 #include <ostream>
@@ -150,6 +151,18 @@ namespace {
 		return sep == std::string::npos ? std::string() : trimmed.substr(sep + 1);
 	}
 
+	// The game's name becomes an element of the configuration file, where a
+	// blank, '<' or '&' would leave a file that no longer reads back.
+	bool can_name_a_game(const std::string& name) {
+		for (const char c : name) {
+			const unsigned char u = static_cast<unsigned char>(c);
+			if (!(std::isalnum(u) || c == '_' || c == '-' || c == '.')) {
+				return false;
+			}
+		}
+		return name != "." && name != "..";
+	}
+
 } // namespace
 
 // Hands the chosen folder of the new-game chooser to create_game.
@@ -209,6 +222,10 @@ void ZorelStudio::create_game(const char* directory) {
 	const std::string base = base_game_name(dir);
 	if (base.empty()) {
 		alert("Can't find base game name in '%s'", dir.c_str());
+		return;
+	}
+	if (!can_name_a_game(base)) {
+		alert("Can't name a game '%s': use only letters, digits, '_', '-' and '.'", base.c_str());
 		return;
 	}
 	const std::string static_dir = dir + "/static";

@@ -256,6 +256,18 @@ TEST_F(Game_select_test, NewGameRefusals) {
 		          std::string("Can't find base game name in '") + path + "'");
 		EXPECT_EQ(game_of("ng"), -1);
 	}
+	// A folder name that cannot be a configuration element makes nothing,
+	// and the configuration still reads back.
+	for (const char* name : {"my game", "a<b", "x&y"}) {
+		SCOPED_TRACE(name);
+		const std::size_t n = responder->asked().size();
+		studio->create_game(home.file(name).c_str());
+		ASSERT_EQ(responder->asked().size(), n + 1);
+		EXPECT_EQ(responder->asked().back().text,
+		          std::string("Can't name a game '") + name +
+		                  "': use only letters, digits, '_', '-' and '.'");
+		EXPECT_FALSE(file_exists(home.file(name)));
+	}
 	// A missing starter folder is reported; the game is still made.
 	studio->get_config()->set("config/disk/data_path", home.file("nodata"), false);
 	const std::size_t n = responder->asked().size();
