@@ -39,6 +39,20 @@ G_MODULE_EXPORT void on_connect_activate(GtkMenuItem* item, gpointer user);
 G_MODULE_EXPORT void on_set_game_information_activate(GtkMenuItem* item, gpointer user);
 G_MODULE_EXPORT void on_gameinfo_charset_changed(GtkComboBox* combo, gpointer user);
 
+// Locator.
+G_MODULE_EXPORT void     on_locator1_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void     on_loc_close_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT gboolean on_loc_window_delete_event(GtkWidget* widget, GdkEvent* event,
+                                                    gpointer user);
+G_MODULE_EXPORT gboolean on_loc_draw_configure_event(GtkWidget* widget, GdkEventConfigure* event,
+                                                     gpointer user);
+G_MODULE_EXPORT gboolean on_loc_draw_button_press_event(GtkWidget* widget, GdkEventButton* event,
+                                                        gpointer user);
+G_MODULE_EXPORT gboolean on_loc_draw_button_release_event(GtkWidget* widget, GdkEventButton* event,
+                                                          gpointer user);
+G_MODULE_EXPORT gboolean on_loc_draw_motion_notify_event(GtkWidget* widget, GdkEventMotion* event,
+                                                         gpointer user);
+
 // Usecode compile window and the compile command.
 G_MODULE_EXPORT void on_compile_btn_clicked(GtkButton* button, gpointer user);
 G_MODULE_EXPORT void on_halt_compile_btn_clicked(GtkButton* button, gpointer user);

@@ -414,6 +414,27 @@ bool read_play_audio_text(const std::uint8_t* data, int length, std::string& tex
 	return true;
 }
 
+View_pos_payload encode_view_pos_message(int x, int y, int w, int h, int extra) {
+	View_pos_payload out{};
+	Payload_writer   wr{out.data()};
+	for (int v : {x, y, w, h, extra}) {
+		wr.i32(v);
+	}
+	return out;
+}
+
+bool read_view_pos_message(const std::uint8_t* data, int length, int& x, int& y, int& w, int& h) {
+	if (!data || length < view_pos_report_size) {
+		return false;
+	}
+	Payload_reader r(data, length);
+	x = r.i32();
+	y = r.i32();
+	w = r.i32();
+	h = r.i32();
+	return true;
+}
+
 void put_string(std::uint8_t*& cursor, const std::string& s) {
 	const std::size_t n = wire_length(s);
 	Payload_writer    w{cursor};

@@ -131,6 +131,16 @@ void read_select_status(const std::uint8_t* data, int length, bool& has_selectio
 // 0; false (text untouched) otherwise.
 bool read_play_audio_text(const std::uint8_t* data, int length, std::string& text);
 
+// --- View position (type view_pos): x, y, w, h of the engine's view in
+// tiles and a fifth value (-1); all five -1 ask the engine for its view ---
+constexpr int view_pos_payload_size = 20;
+constexpr int view_pos_report_size  = 16;
+using View_pos_payload              = std::array<std::uint8_t, view_pos_payload_size>;
+View_pos_payload encode_view_pos_message(int x, int y, int w, int h, int extra = -1);
+// The engine's report: well-formed when it holds at least the four values
+// (16 bytes); nothing is filled otherwise.
+bool read_view_pos_message(const std::uint8_t* data, int length, int& x, int& y, int& w, int& h);
+
 // --- Length-prefixed strings over a moving cursor (also the combo file's) --
 // Writes the u32 length of s up to its first NUL, then those bytes; the
 // cursor moves past both. The caller provides 4 + that length bytes.

@@ -9,6 +9,7 @@
 #include "gamemgr/modmgr.h"
 #include "mapedit/execpanel.h"
 #include "mapedit/handlers.h"
+#include "mapedit/locator.h"
 #include "mapedit/notbuilt.h"
 #include "mapedit/ucbrowser.h"
 #include "shapes/items.h"
@@ -157,6 +158,7 @@ ZorelStudio::~ZorelStudio() {
 	// dialog go before the windows below.
 	compile_panel.reset();
 	usecode_browser.reset();
+	locator.reset();
 	if (app) {
 		g_signal_handlers_disconnect_by_func(app, (gpointer)on_main_window_destroy_event, nullptr);
 		gtk_widget_destroy(app);

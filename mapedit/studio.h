@@ -30,6 +30,7 @@ class BaseGameInfo;
 class Object_browser;
 class Exec_panel;
 class Usecode_browser;
+class Locator;
 
 // Deleters for the GObjects the application object owns.
 struct Gobject_unref {
@@ -241,6 +242,10 @@ public:
 	void new_game();
 	// Makes the game's folders and starter files, registers and opens it.
 	void create_game(const char* directory);
+	// --- Locator (mapedit/locator.cc) ---------------------------------------
+	// Makes the locator on first use, shows it and asks for the engine's view.
+	void     open_locator();
+	Locator* get_locator() const { return locator.get(); }
 
 private:
 	friend struct Studio_test_access;
@@ -337,6 +342,8 @@ private:
 	GtkWidget*                       compile_win = nullptr;
 	std::unique_ptr<Exec_panel>      compile_panel;
 	std::unique_ptr<Usecode_browser> usecode_browser;
+	// Windows made on first use.
+	std::unique_ptr<Locator> locator;
 };
 
 // The prompt for code without the object at hand.

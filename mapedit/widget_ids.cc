@@ -113,6 +113,13 @@ const Widget_id studio_widget_ids[] = {
         {"view_uc_classes", "GtkToggleButton"},
         {"view_uc_shapes", "GtkToggleButton"},
         {"view_uc_objects", "GtkToggleButton"},
+        // Locator.
+        {"locator1", "GtkMenuItem"},
+        {"loc_window", "GtkWindow"},
+        {"loc_draw", "GtkDrawingArea"},
+        {"loc_hscale", "GtkScale"},
+        {"loc_vscale", "GtkScale"},
+        {"loc_close", "GtkButton"},
 };
 const std::size_t studio_widget_id_count = sizeof studio_widget_ids / sizeof studio_widget_ids[0];
 

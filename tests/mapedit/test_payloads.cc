@@ -436,3 +436,20 @@ TEST(Payloads, SelectionStatusAndAudioText) {
 		EXPECT_EQ(text, c.text);
 	}
 }
+
+TEST(Payloads, ViewPositionIsFiveValuesAndReportsNeedFour) {
+	const View_pos_payload ask = encode_view_pos_message(-1, -1, -1, -1, -1);
+	EXPECT_EQ(Bytes(ask.begin(), ask.end()), Bytes(20, 0xFF));
+	const View_pos_payload view = encode_view_pos_message(3040, 48, 40, 25);
+	EXPECT_EQ(Bytes(view.begin(), view.end()),
+	          hex("E0 0B 00 00 30 00 00 00 28 00 00 00 19 00 00 00 FF FF FF FF"));
+	int x = 7, y = 7, w = 7, h = 7;
+	EXPECT_FALSE(read_view_pos_message(view.data(), 15, x, y, w, h));
+	EXPECT_EQ(x, 7);
+	ASSERT_TRUE(read_view_pos_message(view.data(), 16, x, y, w, h));
+	EXPECT_EQ(x, 3040);
+	EXPECT_EQ(y, 48);
+	EXPECT_EQ(w, 40);
+	EXPECT_EQ(h, 25);
+	EXPECT_FALSE(read_view_pos_message(nullptr, 20, x, y, w, h));
+}
