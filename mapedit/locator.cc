@@ -263,10 +263,9 @@ gboolean Locator::motion(GdkEventMotion* event) {
 
 void ZorelStudio::open_locator() {
 	if (!locator) {
-		// The engine link's socket; it reports or drops what it cannot send.
 		locator = std::make_unique<Locator>(
-		        app_xml.get(), [](Server_message_type type, const std::uint8_t* data, int len) {
-			        return send_server_message(type, data, len) == 0;
+		        app_xml.get(), [this](Server_message_type type, const std::uint8_t* data, int len) {
+			        return send_to_server(type, data, len);
 		        });
 	}
 	locator->show();

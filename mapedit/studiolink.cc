@@ -6,6 +6,7 @@
 
 #include "files/utils.h"
 #include "mapedit/handlers.h"
+#include "mapedit/locator.h"
 #include "mapedit/notbuilt.h"
 #include "mapedit/objbrowser.h"
 #include "mapedit/payloads.h"
@@ -28,12 +29,18 @@ namespace {
 	constexpr char npc_editor[]       = "open_npc_editor";
 	constexpr char barge_editor[]     = "open_barge_editor";
 	constexpr char container_editor[] = "open_container_editor";
-	constexpr char locator_view[]     = "Locator::view_changed";
 	constexpr char combo_editor[]     = "create_combo_editor";
 	constexpr char unused_shapes[]    = "show_unused_shapes";
 
 	void info(ZorelStudio& studio, const std::uint8_t* payload, int length) {
 		studio.info_received(payload, length);
+	}
+
+	// The engine's view, for the locator while it exists.
+	void view_pos(ZorelStudio& studio, const std::uint8_t* payload, int length) {
+		if (Locator* loc = studio.get_locator()) {
+			loc->view_changed(payload, length);
+		}
 	}
 
 	void select_status(ZorelStudio& studio, const std::uint8_t* payload, int length) {
@@ -68,7 +75,7 @@ namespace {
 	        {Server_message_type::barge, not_built<barge_editor>},
 	        {Server_message_type::container, not_built<container_editor>},
 	        {Server_message_type::info, info},
-	        {Server_message_type::view_pos, not_built<locator_view>},
+	        {Server_message_type::view_pos, view_pos},
 	        {Server_message_type::combo_pick, not_built<combo_editor>},
 	        {Server_message_type::combo_toggle, not_built<combo_editor>},
 	        {Server_message_type::unused_shapes, not_built<unused_shapes>},

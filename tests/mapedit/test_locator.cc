@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "files/utils.h"
 #include "mapedit/link.h"
 #include "mapedit/locator.h"
 #include "mapedit/payloads.h"
@@ -38,14 +39,30 @@ namespace {
 				return;
 			}
 			start();
-			engine = std::make_unique<Fake_engine>(home.file("zorel.port"));
-			ASSERT_TRUE(open_server_link(home.file("zorel.port").c_str()));
-			ASSERT_TRUE(engine->wait_for_connections(1, 2000));
+			make_directory(home.file("gamedat").c_str(), 0755, true);
+			add_system_path("<GAMEDAT>", home.file("gamedat"));
+			Studio_test_access::open_game(*studio, 0, -1, "ASCII");
+			engine = std::make_unique<Fake_engine>(home.file("gamedat/zorelserver"));
+			gtk_menu_item_activate(GTK_MENU_ITEM(widget("connect1")));
+			ASSERT_TRUE(studio->server_connected());
+			// The state request opens every connection.
+			ASSERT_TRUE(engine->wait_for_type(6, 0, 3000));
 		}
 		void TearDown() override {
-			close_server_link();
-			engine.reset();
 			Studio_test::TearDown();
+			engine.reset();
+		}
+
+		// The view_pos frames the engine received from index from on.
+		std::vector<Engine_frame> view_frames(std::size_t from = 0) {
+			std::vector<Engine_frame> out;
+			const auto                all = engine->frames();
+			for (std::size_t i = from; i < all.size(); i++) {
+				if (all[i].type == view_pos) {
+					out.push_back(all[i]);
+				}
+			}
+			return out;
 		}
 
 		// Opens the locator through its menu item and waits for its frame
@@ -117,9 +134,9 @@ TEST_F(LocatorWindow, MenuItemShowsTheWindowAndAsksForTheViewEachTime) {
 	EXPECT_EQ(gtk_adjustment_get_upper(hadj), 192);
 	EXPECT_EQ(gtk_adjustment_get_page_size(hadj), 2);
 	gtk_menu_item_activate(GTK_MENU_ITEM(widget("locator1")));
-	ASSERT_TRUE(engine->wait_for_frames(2, 2000));
+	ASSERT_TRUE(wait_until([&] { return view_frames().size() == 2; }));
 	pump(100);
-	const auto frames = engine->frames();
+	const auto frames = view_frames();
 	ASSERT_EQ(frames.size(), 2u);
 	for (const Engine_frame& f : frames) {
 		EXPECT_EQ(f.type, view_pos);
@@ -174,6 +191,16 @@ TEST_F(LocatorWindow, EngineReportsMoveTheViewUnlessShortOrDragging) {
 	pump(450);
 	EXPECT_EQ(engine->frame_count(), sent);
 	EXPECT_EQ(out.text().find("Locator::send_location"), std::string::npos);
+}
+
+TEST_F(LocatorWindow, EngineReportThroughTheLinkReachesTheLocator) {
+	Locator& loc = open();
+	ASSERT_TRUE(engine->send_frame(view_pos, view_payload(100, 50, 41, 26)));
+	ASSERT_TRUE(wait_until([&] { return loc.get_view_w() == 41; }));
+	EXPECT_EQ(loc.get_view_h(), 26);
+	EXPECT_EQ(scale("loc_hscale"), 6);
+	EXPECT_EQ(scale("loc_vscale"), 3);
+	EXPECT_TRUE(studio->server_connected());
 }
 
 TEST_F(LocatorWindow, DoubleClickAtTheFarEdgeSendsChunk190AtOnce) {
