@@ -1,0 +1,115 @@
+// The palette browser's model: the palettes of a palette archive
+// (palettes.flx) or a single .pal file, one shown at a time, with the
+// commands that add, remove and reorder them and exchange one with a text
+// file in the GIMP palette format. Every change goes at once into the
+// file's entries and marks the file modified; writing the file is the
+// open-file object's job. No widgets here: the browser window drives it.
+#ifndef ZOREL_MAPEDIT_PALETTEBROWSER_H
+#define ZOREL_MAPEDIT_PALETTEBROWSER_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+// 256 colours 0x00RRGGBB, each component 0 to 255 (the file's 6-bit value
+// shifted left by 2 when read).
+using Palette_colors = std::array<std::uint32_t, 256>;
+
+// Bytes of a palette entry: 256 triples of 6-bit red, green, blue.
+constexpr int palette_entry_size = 768;
+
+// The entries of the palette file as the model needs them; the open-file
+// object of the file provides them.
+class Palette_entries {
+public:
+	virtual ~Palette_entries()       = default;
+	virtual std::size_t size() const = 0;
+	// Entry i's bytes (null, len 0, past the end).
+	virtual const std::uint8_t* get(unsigned i, std::size_t& len) = 0;
+	// Replaces entry i; i equal to size() appends.
+	virtual void set(unsigned i, std::unique_ptr<std::uint8_t[]> data, int len) = 0;
+	// Exchanges entries i and i + 1.
+	virtual void swap(unsigned i)   = 0;
+	virtual void remove(unsigned i) = 0;
+	virtual void set_modified()     = 0;
+};
+
+// The first min(len / 3, 256) triples; the colours past them black.
+Palette_colors palette_from_bytes(const std::uint8_t* data, std::size_t len);
+// Red, green and blue in colours 0 to 2, the rest black.
+Palette_colors default_palette();
+// 768 bytes, each component stored as (component >> 2) & 0x3F.
+std::vector<std::uint8_t> palette_to_bytes(const Palette_colors& colors);
+
+// The text export: "GIMP Palette", a comment line, then "%3d %3d %3d" for
+// colours 0 to the highest colour that is not black (colour 0 always).
+std::string palette_export_text(const Palette_colors& colors);
+// Reads a text palette into colors from colour 0 on: the first line is
+// skipped, "#" lines and lines without three numbers are ignored, at most
+// 256 colours are read, each component clamped to 0 to 255. False (colors
+// untouched) when the first line cannot be read: an empty stream, or a
+// first line longer than 255 characters or without its end.
+bool read_palette_text(std::istream& in, Palette_colors& colors);
+
+// The colour cells of an area of width x height pixels: column c starts at
+// c * (width / 16) + min(c, width % 16), one pixel wider for c below
+// width % 16; rows likewise.
+struct Palette_cell {
+	int x, y, w, h;
+};
+Palette_cell palette_cell(int color, int width, int height);
+// The colour under pixel (x, y), column and row clamped to 0 to 15; -1
+// for an area below 16 pixels either way.
+int palette_color_at(int x, int y, int width, int height);
+
+// Which of the Move and Remove buttons may be used.
+struct Palette_buttons {
+	bool down, up, remove;
+};
+
+class Palette_model {
+public:
+	explicit Palette_model(Palette_entries& file) : file(file) {}
+
+	// Reads every entry; a file without entries gets the default palette as
+	// entry 0 (marking it modified). The shown palette stays, clamped to
+	// the palettes there are.
+	void load();
+	// Palette index back into its entry, marking the file modified.
+	void write_palette(int index);
+
+	int                   count() const { return static_cast<int>(palettes.size()); }
+	int                   get_current() const { return cur_palette; }
+	void                  set_current(int index);
+	Palette_colors&       current() { return palettes[cur_palette]; }
+	const Palette_colors& palette(int index) const { return palettes[index]; }
+	Palette_buttons       buttons() const;
+
+	// New: the default palette appended and shown.
+	void add_palette();
+	// Remove: asks first; false when nothing was removed (one palette left,
+	// or the answer was No).
+	bool remove_palette();
+	// Move the shown palette one place towards the end (down) or the start
+	// (up); nothing at either end.
+	void move_down();
+	void move_up();
+	// Export of the shown palette to path: an existing file is overwritten
+	// only when the user agrees; a failed write says "Error creating '%s'".
+	// True when written.
+	bool export_text(const std::string& path);
+	// Import into the shown palette from path after the user agrees; an
+	// unreadable file says "Error reading '%s'". True when changed.
+	bool import_text(const std::string& path);
+
+private:
+	Palette_entries&            file;
+	std::vector<Palette_colors> palettes;
+	int                         cur_palette = 0;
+};
+
+#endif
