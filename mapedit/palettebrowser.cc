@@ -36,8 +36,9 @@ Palette_colors palette_from_bytes(const std::uint8_t* data, std::size_t len) {
 	const std::size_t triples = data ? std::min<std::size_t>(len / 3, colors.size()) : 0;
 	for (std::size_t i = 0; i < triples; i++) {
 		const std::uint8_t* c = data + 3 * i;
-		colors[i]             = (std::uint32_t{c[0]} << 18) | (std::uint32_t{c[1]} << 10) |
-		            (std::uint32_t{c[2]} << 2);
+		// 6-bit values; a damaged entry's high bits would spill into the
+		// next component.
+		colors[i] = ((c[0] & 0x3Fu) << 18) | ((c[1] & 0x3Fu) << 10) | ((c[2] & 0x3Fu) << 2);
 	}
 	return colors;
 }

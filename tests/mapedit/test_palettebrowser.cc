@@ -69,6 +69,9 @@ TEST(PaletteData, EntriesGiveTheirTriplesAndTheRestIsBlack) {
 	Bytes big(1000, 0x3F);
 	c = palette_from_bytes(big.data(), big.size());
 	EXPECT_EQ(c[255], 0xFCFCFCu);
+	// A damaged entry's bytes above 63 keep to their own component.
+	const Bytes damaged = {0xFF, 0x40, 0x41};
+	EXPECT_EQ(palette_from_bytes(damaged.data(), 3)[0], (63u << 18) | (0u << 10) | (1u << 2));
 	// Shorter than a triple, or none: all black.
 	Bytes two = {0x3F, 0x3F};
 	EXPECT_EQ(palette_from_bytes(two.data(), 2), Palette_colors{});
