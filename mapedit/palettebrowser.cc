@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <istream>
 #include <ostream>
 
 #include "files/exceptions.h"
 #include "files/utils.h"
+#include "mapedit/responder.h"
 #include "mapedit/studio.h"
 
 namespace {
@@ -229,4 +231,310 @@ bool Palette_model::import_text(const std::string& path) {
 	}
 	write_palette(cur_palette);
 	return true;
+}
+
+// --- The browser window -----------------------------------------------------------
+
+namespace {
+	void set_margins(GtkWidget* w, int start, int end, int top, int bottom) {
+		gtk_widget_set_margin_start(w, start);
+		gtk_widget_set_margin_end(w, end);
+		gtk_widget_set_margin_top(w, top);
+		gtk_widget_set_margin_bottom(w, bottom);
+	}
+
+	template <void (Palette_edit::*command)()> void on_button(GtkButton*, gpointer self) {
+		(static_cast<Palette_edit*>(self)->*command)();
+	}
+
+	void on_up(GtkButton*, gpointer self) {
+		static_cast<Palette_edit*>(self)->move_palette(true);
+	}
+	void on_down(GtkButton*, gpointer self) {
+		static_cast<Palette_edit*>(self)->move_palette(false);
+	}
+
+	std::string color_title(int n) {
+		char text[64];
+		std::snprintf(text, sizeof text, "Color %d (0x%02x)", n, n);
+		return text;
+	}
+
+	// A labelled frame holding box, margins 4, 4, 2, 2.
+	GtkWidget* labelled_frame(const char* label, GtkWidget* box) {
+		GtkWidget* frame = gtk_frame_new(label);
+		set_margins(frame, 4, 4, 2, 2);
+		gtk_container_add(GTK_CONTAINER(frame), box);
+		return frame;
+	}
+} // namespace
+
+Palette_edit::Palette_edit(Palette_entries& file) : model(file) {
+	model.load();
+	create_widgets();
+}
+
+Palette_edit::~Palette_edit() {
+	if (widget) {
+		gtk_widget_destroy(widget);
+		g_object_unref(widget);
+	}
+}
+
+void Palette_edit::create_widgets() {
+	widget = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+	g_object_ref_sink(widget);
+	GtkWidget* frame = gtk_frame_new(nullptr);
+	gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);
+	set_margins(frame, 4, 4, 2, 2);
+	gtk_box_pack_start(GTK_BOX(widget), frame, TRUE, TRUE, 0);
+	draw_area = gtk_drawing_area_new();
+	set_margins(draw_area, 4, 4, 2, 2);
+	gtk_widget_add_events(draw_area,
+	                      GDK_EXPOSURE_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON1_MOTION_MASK);
+	g_signal_connect(draw_area, "configure-event", G_CALLBACK(on_configure), this);
+	g_signal_connect(draw_area, "draw", G_CALLBACK(on_draw), this);
+	g_signal_connect(draw_area, "button-press-event", G_CALLBACK(on_press), this);
+	gtk_container_add(GTK_CONTAINER(frame), draw_area);
+
+	GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+	gtk_box_pack_start(GTK_BOX(widget), row, FALSE, FALSE, 0);
+	status         = gtk_statusbar_new();
+	status_context = gtk_statusbar_get_context_id(GTK_STATUSBAR(status), "selection");
+	gtk_box_pack_start(GTK_BOX(row), status, TRUE, TRUE, 0);
+	GtkWidget* label = gtk_label_new("Palette #:");
+	set_margins(label, 4, 2, 2, 2);
+	gtk_box_pack_start(GTK_BOX(row), label, FALSE, FALSE, 0);
+	palette_adj  = gtk_adjustment_new(0, 0, model.count() - 1, 1, 2, 0);
+	palette_spin = gtk_spin_button_new(palette_adj, 1, 0);
+	set_margins(palette_spin, 2, 4, 2, 2);
+	g_signal_connect(palette_spin, "value-changed", G_CALLBACK(on_spin_changed), this);
+	gtk_box_pack_start(GTK_BOX(row), palette_spin, FALSE, FALSE, 0);
+
+	GtkWidget* bframe = gtk_frame_new(nullptr);
+	set_margins(bframe, 4, 4, 2, 2);
+	gtk_box_pack_start(GTK_BOX(widget), bframe, FALSE, FALSE, 0);
+	GtkWidget* hbox = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+	set_margins(hbox, 2, 2, 1, 1);
+	gtk_container_add(GTK_CONTAINER(bframe), hbox);
+
+	GtkWidget* edit = gtk_button_box_new(GTK_ORIENTATION_HORIZONTAL);
+	gtk_button_box_set_layout(GTK_BUTTON_BOX(edit), GTK_BUTTONBOX_START);
+	new_button    = gtk_button_new_with_label("New");
+	remove_button = gtk_button_new_with_label("Remove");
+	gtk_container_add(GTK_CONTAINER(edit), new_button);
+	gtk_container_add(GTK_CONTAINER(edit), remove_button);
+	g_signal_connect(new_button, "clicked", G_CALLBACK(on_button<&Palette_edit::new_palette>),
+	                 this);
+	g_signal_connect(remove_button, "clicked", G_CALLBACK(on_button<&Palette_edit::remove_palette>),
+	                 this);
+	gtk_box_pack_start(GTK_BOX(hbox), labelled_frame("Edit", edit), FALSE, FALSE, 0);
+
+	GtkWidget* move = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+	gtk_box_set_homogeneous(GTK_BOX(move), TRUE);
+	down_button = gtk_button_new_from_icon_name("go-down", GTK_ICON_SIZE_BUTTON);
+	up_button   = gtk_button_new_from_icon_name("go-up", GTK_ICON_SIZE_BUTTON);
+	gtk_box_pack_start(GTK_BOX(move), down_button, TRUE, TRUE, 0);
+	gtk_box_pack_start(GTK_BOX(move), up_button, TRUE, TRUE, 0);
+	g_signal_connect(down_button, "clicked", G_CALLBACK(on_down), this);
+	g_signal_connect(up_button, "clicked", G_CALLBACK(on_up), this);
+	gtk_box_pack_start(GTK_BOX(hbox), labelled_frame("Move", move), FALSE, FALSE, 0);
+
+	GtkWidget* files = gtk_button_box_new(GTK_ORIENTATION_HORIZONTAL);
+	gtk_button_box_set_layout(GTK_BUTTON_BOX(files), GTK_BUTTONBOX_START);
+	import_button = gtk_button_new_with_label("Import");
+	export_button = gtk_button_new_with_label("Export");
+	gtk_container_add(GTK_CONTAINER(files), import_button);
+	gtk_container_add(GTK_CONTAINER(files), export_button);
+	g_signal_connect(import_button, "clicked", G_CALLBACK(on_button<&Palette_edit::import_palette>),
+	                 this);
+	g_signal_connect(export_button, "clicked", G_CALLBACK(on_button<&Palette_edit::export_palette>),
+	                 this);
+	gtk_box_pack_start(GTK_BOX(hbox), labelled_frame("File", files), FALSE, FALSE, 0);
+
+	gtk_widget_show_all(widget);
+	set_buttons_sensitive();
+}
+
+void Palette_edit::select(int index) {
+	selected = index;
+	gtk_statusbar_pop(GTK_STATUSBAR(status), status_context);
+	gtk_statusbar_push(GTK_STATUSBAR(status), status_context, color_title(index).c_str());
+}
+
+void Palette_edit::load() {
+	model.load();
+	update_spin();
+	render();
+}
+
+void Palette_edit::render() {
+	config_width  = gtk_widget_get_allocated_width(draw_area);
+	config_height = gtk_widget_get_allocated_height(draw_area);
+	if (selected >= 0) {
+		const Palette_cell c = palette_cell(selected, config_width, config_height);
+		sel_x                = c.x;
+		sel_y                = c.y;
+		sel_w                = c.w;
+		sel_h                = c.h;
+		select(selected);
+	}
+	gtk_widget_queue_draw(draw_area);
+}
+
+void Palette_edit::show(int x, int y, int w, int h) {
+	if (!cr) {
+		return;
+	}
+	const int             width  = gtk_widget_get_allocated_width(draw_area);
+	const int             height = gtk_widget_get_allocated_height(draw_area);
+	const Palette_colors& colors = model.current();
+	for (int n = 0; n < 256; n++) {
+		const Palette_cell c = palette_cell(n, width, height);
+		if (c.x >= x + w || c.x + c.w <= x || c.y >= y + h || c.y + c.h <= y) {
+			continue;
+		}
+		const std::uint32_t rgb = colors[n];
+		cairo_set_source_rgb(cr, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0,
+		                     (rgb & 255) / 255.0);
+		cairo_rectangle(cr, c.x, c.y, c.w, c.h);
+		cairo_fill(cr);
+	}
+	if (selected >= 0) {
+		cairo_set_line_width(cr, 1);
+		cairo_set_source_rgb(cr, ((outline_color >> 16) & 255) / 255.0,
+		                     ((outline_color >> 8) & 255) / 255.0, (outline_color & 255) / 255.0);
+		cairo_rectangle(cr, sel_x + 0.5, sel_y + 0.5, sel_w - 1, sel_h - 1);
+		cairo_stroke(cr);
+	}
+}
+
+gboolean Palette_edit::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) {
+	auto* ed = static_cast<Palette_edit*>(self);
+	if (ed->config_width == 0) {
+		ed->outline_color = 0xFFFF00;
+	}
+	ed->render();
+	return TRUE;
+}
+
+gboolean Palette_edit::on_draw(GtkWidget*, cairo_t* cr, gpointer self) {
+	auto*        ed = static_cast<Palette_edit*>(self);
+	GdkRectangle clip;
+	if (gdk_cairo_get_clip_rectangle(cr, &clip)) {
+		ed->cr = cr;
+		ed->show(clip.x, clip.y, clip.width, clip.height);
+		ed->cr = nullptr;
+	}
+	return TRUE;
+}
+
+gboolean Palette_edit::on_press(GtkWidget*, GdkEventButton* event, gpointer self) {
+	return static_cast<Palette_edit*>(self)->mouse_press(event);
+}
+
+gboolean Palette_edit::mouse_press(GdkEventButton* event) {
+	if (event->button == 4 || event->button == 5 || color_dialog) {
+		return TRUE;
+	}
+	// Too small an area has no cells to hit.
+	const int n = palette_color_at(static_cast<int>(event->x), static_cast<int>(event->y),
+	                               config_width, config_height);
+	if (n < 0) {
+		return TRUE;
+	}
+	if (n != selected) {
+		selected = n;
+		render();
+	} else if (event->type == GDK_2BUTTON_PRESS) {
+		edit_color();
+	}
+	// Button 3's popup comes with the browser base.
+	return TRUE;
+}
+
+void Palette_edit::edit_color() {
+	std::cout << "Double-clicked" << std::endl;
+	if (selected < 0 || color_dialog) {
+		return;
+	}
+	Question q;
+	q.kind         = Question_kind::colour;
+	q.text         = color_title(selected);
+	q.colour       = model.current()[selected] & 0xFFFFFF;
+	color_dialog   = true;
+	const Answer a = ask_user(q);
+	color_dialog   = false;
+	if (a.choice == 0) {
+		model.current()[selected] = a.colour & 0xFFFFFF;
+		model.write_palette(model.get_current());
+		render();
+	}
+}
+
+void Palette_edit::on_spin_changed(GtkSpinButton* spin, gpointer self) {
+	auto* ed = static_cast<Palette_edit*>(self);
+	ed->model.set_current(gtk_spin_button_get_value_as_int(spin));
+	ed->render();
+	ed->set_buttons_sensitive();
+}
+
+void Palette_edit::update_spin() {
+	// Setting the bounds announces "changed"; the value then follows.
+	gtk_adjustment_set_upper(palette_adj, model.count() - 1);
+	gtk_adjustment_set_value(palette_adj, model.get_current());
+	set_buttons_sensitive();
+}
+
+void Palette_edit::set_buttons_sensitive() {
+	const Palette_buttons b = model.buttons();
+	gtk_widget_set_sensitive(down_button, b.down);
+	gtk_widget_set_sensitive(up_button, b.up);
+	gtk_widget_set_sensitive(remove_button, b.remove);
+}
+
+void Palette_edit::new_palette() {
+	model.add_palette();
+	update_spin();
+	render();
+}
+
+void Palette_edit::remove_palette() {
+	if (model.remove_palette()) {
+		update_spin();
+		render();
+	}
+}
+
+void Palette_edit::move_palette(bool up) {
+	if (up) {
+		model.move_up();
+	} else {
+		model.move_down();
+	}
+	update_spin();
+	render();
+}
+
+std::string Palette_edit::choose_file(const char* title, const char* start, bool save) {
+	Question q;
+	q.kind         = save ? Question_kind::save_file : Question_kind::open_file;
+	q.text         = title;
+	q.start_folder = is_system_path_defined(start) ? get_system_path(start) : std::string();
+	const Answer a = ask_user(q);
+	return a.choice == 0 ? a.path : std::string();
+}
+
+void Palette_edit::export_palette() {
+	const std::string path = choose_file("Export palette to text format", "<PATCH>", true);
+	if (!path.empty()) {
+		model.export_text(path);
+	}
+}
+
+void Palette_edit::import_palette() {
+	const std::string path = choose_file("Import palette from text format", "<STATIC>", false);
+	if (!path.empty() && model.import_text(path)) {
+		render();
+	}
 }

@@ -3,9 +3,12 @@
 // commands that add, remove and reorder them and exchange one with a text
 // file in the GIMP palette format. Every change goes at once into the
 // file's entries and marks the file modified; writing the file is the
-// open-file object's job. No widgets here: the browser window drives it.
+// open-file object's job. The model has no widgets; the browser window
+// (Palette_edit, below) drives it.
 #ifndef ZOREL_MAPEDIT_PALETTEBROWSER_H
 #define ZOREL_MAPEDIT_PALETTEBROWSER_H
+
+#include <gtk/gtk.h>
 
 #include <array>
 #include <cstddef>
@@ -110,6 +113,88 @@ private:
 	Palette_entries&            file;
 	std::vector<Palette_colors> palettes;
 	int                         cur_palette = 0;
+};
+
+// The browser window of a palette file: one palette as 16 x 16 colour
+// cells, its number in a spin, the Edit, Move and File buttons. A click
+// selects a colour (its number in the status bar), a double click edits it
+// in the colour chooser.
+//
+// Object_browser, the base of every browser, is not in the tree yet; until
+// it is, the fields it will hold (widget, selected, the stored size) are
+// kept here under its names, and the files are chosen through the
+// responder directly. Deriving from it then replaces the block marked
+// below and adds the popup (button 3).
+class Palette_edit {
+public:
+	explicit Palette_edit(Palette_entries& file);
+	virtual ~Palette_edit();
+	Palette_edit(const Palette_edit&)            = delete;
+	Palette_edit& operator=(const Palette_edit&) = delete;
+
+	virtual void select(int index);
+	virtual void load();
+	virtual void render();
+	virtual void show(int x, int y, int w, int h);
+
+	GtkWidget*     get_widget() const { return widget; }
+	GtkWidget*     get_draw_area() const { return draw_area; }
+	int            get_selected() const { return selected; }
+	Palette_model& get_model() { return model; }
+	// The selected cell as last rendered.
+	Palette_cell get_selection_rect() const { return {sel_x, sel_y, sel_w, sel_h}; }
+
+	// The buttons, for the window's tests.
+	GtkWidget* get_new_button() const { return new_button; }
+	GtkWidget* get_remove_button() const { return remove_button; }
+	GtkWidget* get_up_button() const { return up_button; }
+	GtkWidget* get_down_button() const { return down_button; }
+	GtkWidget* get_import_button() const { return import_button; }
+	GtkWidget* get_export_button() const { return export_button; }
+	GtkWidget* get_palette_spin() const { return palette_spin; }
+	GtkWidget* get_status() const { return status; }
+
+	// Commands of the buttons and the double click.
+	void     new_palette();
+	void     remove_palette();
+	void     move_palette(bool up);
+	void     export_palette();
+	void     import_palette();
+	void     edit_color();
+	gboolean mouse_press(GdkEventButton* event);
+
+private:
+	void create_widgets();
+	void update_spin();
+	void set_buttons_sensitive();
+	// A path from a chooser through the responder; empty when cancelled.
+	std::string choose_file(const char* title, const char* start, bool save);
+
+	static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
+	static gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer self);
+	static gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer self);
+	static void     on_spin_changed(GtkSpinButton* spin, gpointer self);
+
+	// --- Until Object_browser is the base ---------------------------------
+	GtkWidget* widget        = nullptr;
+	int        selected      = -1;
+	int        config_width  = 0;
+	int        config_height = 0;
+	// -----------------------------------------------------------------------
+
+	Palette_model  model;
+	GtkWidget*     draw_area      = nullptr;
+	cairo_t*       cr             = nullptr;
+	std::uint32_t  outline_color  = 0;
+	bool           color_dialog   = false; // The colour chooser is open.
+	GtkWidget*     status         = nullptr;
+	guint          status_context = 0;
+	GtkWidget*     palette_spin   = nullptr;
+	GtkAdjustment* palette_adj    = nullptr;
+	int            sel_x = 0, sel_y = 0, sel_w = 0, sel_h = 0;
+	GtkWidget *    new_button = nullptr, *remove_button = nullptr;
+	GtkWidget *    up_button = nullptr, *down_button = nullptr;
+	GtkWidget *    import_button = nullptr, *export_button = nullptr;
 };
 
 #endif

@@ -315,3 +315,203 @@ TEST_F(PaletteModel, ImportAsksThenStoresTheColoursInTheEntry) {
 	}
 	EXPECT_EQ(file.modified, marks + 1);
 }
+
+namespace {
+	// The browser packed into a window of its own, its colour area sized.
+	struct Shown_browser {
+		Memory_entries file;
+		Palette_edit   edit;
+		GtkWidget*     window;
+		int            width = 0, height = 0;
+
+		explicit Shown_browser(std::vector<Bytes> entries, int w = 160, int h = 160)
+		    : file(with(std::move(entries))), edit(file) {
+			window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+			gtk_widget_set_size_request(edit.get_draw_area(), w, h);
+			gtk_container_add(GTK_CONTAINER(window), edit.get_widget());
+			gtk_widget_show_all(window);
+			wait_until([&] { return gtk_widget_get_allocated_width(edit.get_draw_area()) >= w; });
+			pump(50);
+			width  = gtk_widget_get_allocated_width(edit.get_draw_area());
+			height = gtk_widget_get_allocated_height(edit.get_draw_area());
+		}
+		~Shown_browser() {
+			gtk_container_remove(GTK_CONTAINER(window), edit.get_widget());
+			gtk_widget_destroy(window);
+		}
+		static Memory_entries with(std::vector<Bytes> entries) {
+			Memory_entries m;
+			m.entries = std::move(entries);
+			return m;
+		}
+		gboolean click(double x, double y, GdkEventType type = GDK_BUTTON_PRESS, guint button = 1) {
+			GdkEventButton ev{};
+			ev.type      = type;
+			ev.x         = x;
+			ev.y         = y;
+			ev.button    = button;
+			gboolean ret = FALSE;
+			g_signal_emit_by_name(edit.get_draw_area(), "button-press-event", &ev, &ret);
+			return ret;
+		}
+		std::string status() {
+			GtkWidget*  area = gtk_statusbar_get_message_area(GTK_STATUSBAR(edit.get_status()));
+			GList*      kids = gtk_container_get_children(GTK_CONTAINER(area));
+			std::string text = kids ? gtk_label_get_text(GTK_LABEL(kids->data)) : "";
+			g_list_free(kids);
+			return text;
+		}
+		// The colour area painted into an image; pixel (x, y) as 0xRRGGBB.
+		std::vector<std::uint32_t> paint() {
+			const int        w  = gtk_widget_get_allocated_width(edit.get_draw_area());
+			const int        h  = gtk_widget_get_allocated_height(edit.get_draw_area());
+			cairo_surface_t* s  = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+			cairo_t*         cr = cairo_create(s);
+			gtk_widget_draw(edit.get_draw_area(), cr);
+			cairo_destroy(cr);
+			cairo_surface_flush(s);
+			std::vector<std::uint32_t> px(w * h);
+			for (int y = 0; y < h; y++) {
+				const auto* row = reinterpret_cast<const std::uint32_t*>(
+				        cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
+				for (int x = 0; x < w; x++) {
+					px[y * w + x] = row[x] & 0xFFFFFF;
+				}
+			}
+			cairo_surface_destroy(s);
+			return px;
+		}
+	};
+} // namespace
+
+using PaletteWindow = Studio_test;
+
+TEST_F(PaletteWindow, CellsShowTheColoursAndAClickSelectsWithItsNumber) {
+	start();
+	Shown_browser b({entry_of({0x3F, 0, 0, 0, 0x3F, 0, 0, 0, 0x3F})});
+	auto          cell   = [&](int n) { return palette_cell(n, b.width, b.height); };
+	auto          middle = [&](const std::vector<std::uint32_t>& px, int n) {
+        const Palette_cell c = cell(n);
+        return px[(c.y + c.h / 2) * b.width + c.x + c.w / 2];
+	};
+	auto px = b.paint();
+	EXPECT_EQ(middle(px, 0), 0xFC0000u);
+	EXPECT_EQ(middle(px, 1), 0x00FC00u);
+	EXPECT_EQ(middle(px, 2), 0x0000FCu);
+	EXPECT_EQ(middle(px, 255), 0u);
+	const Palette_cell c17 = cell(17);
+	EXPECT_TRUE(b.click(c17.x + 1, c17.y + 1));
+	EXPECT_EQ(b.edit.get_selected(), 17);
+	EXPECT_EQ(b.status(), "Color 17 (0x11)");
+	const Palette_cell r = b.edit.get_selection_rect();
+	EXPECT_EQ(r.x, c17.x);
+	EXPECT_EQ(r.w, c17.w);
+	px = b.paint();
+	EXPECT_EQ(px[r.y * b.width + r.x], 0xFFFF00u); // the yellow outline
+	EXPECT_EQ(middle(px, 17), 0u);
+	// Wheel buttons do nothing.
+	EXPECT_TRUE(b.click(c17.x + c17.w + 1, c17.y, GDK_BUTTON_PRESS, 4));
+	EXPECT_EQ(b.edit.get_selected(), 17);
+	pump(50);
+	save_screenshot(b.window, "palette_browser");
+}
+
+TEST_F(PaletteWindow, DoubleClickEditsTheColourThroughTheChooser) {
+	start();
+	Shown_browser b({entry_of({0x3F, 0, 0})});
+	b.click(5, 5);
+	b.click(5, 5);
+	EXPECT_TRUE(responder->asked().empty()); // the same cell, single clicks
+	Answer chosen;
+	chosen.choice = 0;
+	chosen.colour = 0x4080C0;
+	responder->answer(chosen);
+	Fd_capture out(1);
+	b.click(5, 5, GDK_2BUTTON_PRESS);
+	ASSERT_EQ(responder->asked().size(), 1u);
+	EXPECT_EQ(responder->asked()[0].kind, Question_kind::colour);
+	EXPECT_EQ(responder->asked()[0].text, "Color 0 (0x00)");
+	EXPECT_EQ(responder->asked()[0].colour, 0xFC0000u);
+	EXPECT_NE(out.text().find("Double-clicked\n"), std::string::npos);
+	EXPECT_EQ(Bytes(b.file.entries[0].begin(), b.file.entries[0].begin() + 3),
+	          (Bytes{0x10, 0x20, 0x30}));
+	EXPECT_EQ(b.edit.get_model().current()[0], 0x4080C0u);
+	// Cancelled: nothing changes.
+	b.click(5, 5, GDK_2BUTTON_PRESS);
+	EXPECT_EQ(b.edit.get_model().current()[0], 0x4080C0u);
+}
+
+TEST_F(PaletteWindow, PressesBeforeTheAreaHasASizeAreIgnored) {
+	start();
+	Memory_entries file;
+	Palette_edit   edit(file);
+	GdkEventButton ev{};
+	ev.type      = GDK_BUTTON_PRESS;
+	ev.x         = 9;
+	ev.y         = 39;
+	ev.button    = 1;
+	gboolean ret = FALSE;
+	g_signal_emit_by_name(edit.get_draw_area(), "button-press-event", &ev, &ret);
+	EXPECT_TRUE(ret);
+	EXPECT_EQ(edit.get_selected(), -1);
+}
+
+TEST_F(PaletteWindow, ButtonsFollowThePaletteShownAndTheFileCommands) {
+	start();
+	Shown_browser b({entry_of({1}), entry_of({2})});
+	Palette_edit& e = b.edit;
+	EXPECT_TRUE(gtk_widget_get_sensitive(e.get_down_button()));
+	EXPECT_FALSE(gtk_widget_get_sensitive(e.get_up_button()));
+	EXPECT_TRUE(gtk_widget_get_sensitive(e.get_remove_button()));
+	gtk_button_clicked(GTK_BUTTON(e.get_new_button()));
+	EXPECT_EQ(b.file.entries.size(), 3u);
+	EXPECT_EQ(gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(e.get_palette_spin())), 2);
+	EXPECT_FALSE(gtk_widget_get_sensitive(e.get_down_button()));
+	EXPECT_TRUE(gtk_widget_get_sensitive(e.get_up_button()));
+	gtk_button_clicked(GTK_BUTTON(e.get_up_button()));
+	EXPECT_EQ(e.get_model().get_current(), 1);
+	EXPECT_EQ(b.file.entries[2][0], 2);
+	// The spin shows another palette.
+	gtk_spin_button_set_value(GTK_SPIN_BUTTON(e.get_palette_spin()), 0);
+	EXPECT_EQ(e.get_model().get_current(), 0);
+	EXPECT_FALSE(gtk_widget_get_sensitive(e.get_up_button()));
+
+	// Export: the chooser's question, then the file.
+	Answer file;
+	file.choice = 0;
+	file.path   = home.file("pal.gpl");
+	responder->answer(file);
+	gtk_button_clicked(GTK_BUTTON(e.get_export_button()));
+	ASSERT_EQ(responder->asked().size(), 1u);
+	EXPECT_EQ(responder->asked()[0].kind, Question_kind::save_file);
+	EXPECT_EQ(responder->asked()[0].text, "Export palette to text format");
+	EXPECT_EQ(read_text(file.path), "GIMP Palette\n# Exported from ZorelStudio\n  4   0   0\n");
+	// Import of it into palette 1, after the chooser and the question.
+	gtk_spin_button_set_value(GTK_SPIN_BUTTON(e.get_palette_spin()), 1);
+	responder->answer(file);
+	responder->answer_choice(0);
+	gtk_button_clicked(GTK_BUTTON(e.get_import_button()));
+	ASSERT_EQ(responder->asked().size(), 3u);
+	EXPECT_EQ(responder->asked()[1].kind, Question_kind::open_file);
+	EXPECT_EQ(responder->asked()[1].text, "Import palette from text format");
+	EXPECT_EQ(b.file.entries[1][0], 1);
+	// A cancelled chooser does nothing.
+	gtk_button_clicked(GTK_BUTTON(e.get_import_button()));
+	EXPECT_EQ(responder->asked().size(), 4u);
+
+	// Remove the last of three: the new last is shown.
+	gtk_spin_button_set_value(GTK_SPIN_BUTTON(e.get_palette_spin()), 2);
+	responder->answer_choice(0);
+	gtk_button_clicked(GTK_BUTTON(e.get_remove_button()));
+	EXPECT_EQ(b.file.entries.size(), 2u);
+	EXPECT_EQ(gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(e.get_palette_spin())), 1);
+	GtkAdjustment* adj = gtk_spin_button_get_adjustment(GTK_SPIN_BUTTON(e.get_palette_spin()));
+	EXPECT_EQ(gtk_adjustment_get_upper(adj), 1);
+
+	// A revert that leaves one palette: the spin keeps within it.
+	b.file.entries.resize(1);
+	e.load();
+	EXPECT_EQ(e.get_model().get_current(), 0);
+	EXPECT_EQ(gtk_adjustment_get_upper(adj), 0);
+	EXPECT_FALSE(gtk_widget_get_sensitive(e.get_remove_button()));
+}
