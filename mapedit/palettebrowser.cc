@@ -9,6 +9,7 @@
 #include "files/exceptions.h"
 #include "files/utils.h"
 #include "mapedit/responder.h"
+#include "mapedit/shapefile.h"
 #include "mapedit/studio.h"
 
 namespace {
@@ -113,6 +114,31 @@ int palette_color_at(int x, int y, int width, int height) {
 		return -1;
 	}
 	return cell_index(x, width) + 16 * cell_index(y, height);
+}
+
+// --- The open file's entries ---------------------------------------------------
+
+std::size_t Flex_palette_entries::size() const {
+	return file.size();
+}
+
+const std::uint8_t* Flex_palette_entries::get(unsigned i, std::size_t& len) {
+	len = 0;
+	return file.get(i, len);
+}
+
+void Flex_palette_entries::set(unsigned i, std::unique_ptr<std::uint8_t[]> data, int len) {
+	file.set(i, std::move(data), len);
+}
+
+void Flex_palette_entries::swap(unsigned i) {
+	file.swap(i);
+}
+void Flex_palette_entries::remove(unsigned i) {
+	file.remove(i);
+}
+void Flex_palette_entries::set_modified() {
+	file.set_modified();
 }
 
 // --- The model ----------------------------------------------------------------
@@ -270,6 +296,12 @@ namespace {
 } // namespace
 
 Palette_edit::Palette_edit(Palette_entries& file) : model(file) {
+	model.load();
+	create_widgets();
+}
+
+Palette_edit::Palette_edit(Flex_file_info* file)
+    : flex_entries(std::make_unique<Flex_palette_entries>(*file)), model(*flex_entries) {
 	model.load();
 	create_widgets();
 }

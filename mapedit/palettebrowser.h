@@ -41,6 +41,23 @@ public:
 	virtual void set_modified()     = 0;
 };
 
+class Flex_file_info;
+
+// The entries of an open palette file (palettes.flx or a .pal file).
+class Flex_palette_entries : public Palette_entries {
+public:
+	explicit Flex_palette_entries(Flex_file_info& file) : file(file) {}
+	std::size_t         size() const override;
+	const std::uint8_t* get(unsigned i, std::size_t& len) override;
+	void                set(unsigned i, std::unique_ptr<std::uint8_t[]> data, int len) override;
+	void                swap(unsigned i) override;
+	void                remove(unsigned i) override;
+	void                set_modified() override;
+
+private:
+	Flex_file_info& file;
+};
+
 // The first min(len / 3, 256) triples; the colours past them black.
 Palette_colors palette_from_bytes(const std::uint8_t* data, std::size_t len);
 // Red, green and blue in colours 0 to 2, the rest black.
@@ -128,6 +145,8 @@ private:
 class Palette_edit {
 public:
 	explicit Palette_edit(Palette_entries& file);
+	// The browser of an open palette file.
+	explicit Palette_edit(Flex_file_info* file);
 	virtual ~Palette_edit();
 	Palette_edit(const Palette_edit&)            = delete;
 	Palette_edit& operator=(const Palette_edit&) = delete;
@@ -182,19 +201,20 @@ private:
 	int        config_height = 0;
 	// -----------------------------------------------------------------------
 
-	Palette_model  model;
-	GtkWidget*     draw_area      = nullptr;
-	cairo_t*       cr             = nullptr;
-	std::uint32_t  outline_color  = 0;
-	bool           color_dialog   = false; // The colour chooser is open.
-	GtkWidget*     status         = nullptr;
-	guint          status_context = 0;
-	GtkWidget*     palette_spin   = nullptr;
-	GtkAdjustment* palette_adj    = nullptr;
-	int            sel_x = 0, sel_y = 0, sel_w = 0, sel_h = 0;
-	GtkWidget *    new_button = nullptr, *remove_button = nullptr;
-	GtkWidget *    up_button = nullptr, *down_button = nullptr;
-	GtkWidget *    import_button = nullptr, *export_button = nullptr;
+	std::unique_ptr<Flex_palette_entries> flex_entries; // when made from a file
+	Palette_model                         model;
+	GtkWidget*                            draw_area      = nullptr;
+	cairo_t*                              cr             = nullptr;
+	std::uint32_t                         outline_color  = 0;
+	bool                                  color_dialog   = false; // The colour chooser is open.
+	GtkWidget*                            status         = nullptr;
+	guint                                 status_context = 0;
+	GtkWidget*                            palette_spin   = nullptr;
+	GtkAdjustment*                        palette_adj    = nullptr;
+	int                                   sel_x = 0, sel_y = 0, sel_w = 0, sel_h = 0;
+	GtkWidget *                           new_button = nullptr, *remove_button = nullptr;
+	GtkWidget *                           up_button = nullptr, *down_button = nullptr;
+	GtkWidget *                           import_button = nullptr, *export_button = nullptr;
 };
 
 #endif

@@ -6,7 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "files/Flex.h"
+#include "files/U7file.h"
+#include "files/utils.h"
 #include "mapedit/palettebrowser.h"
+#include "mapedit/shapefile.h"
 #include "tests/mapedit/guikit.h"
 
 namespace {
@@ -514,4 +518,34 @@ TEST_F(PaletteWindow, ButtonsFollowThePaletteShownAndTheFileCommands) {
 	EXPECT_EQ(e.get_model().get_current(), 0);
 	EXPECT_EQ(gtk_adjustment_get_upper(adj), 0);
 	EXPECT_FALSE(gtk_widget_get_sensitive(e.get_remove_button()));
+}
+
+TEST_F(PaletteWindow, OpenPaletteFilesAreReadAndSavedThroughTheirEntries) {
+	start();
+	Temp_dir patch;
+	add_system_path("<PATCH>", patch.path());
+	{
+		// An empty archive saves one palette of red, green and blue.
+		Flex_file_info flex("palettes.flx", "<PATCH>/palettes.flx", nullptr, nullptr, nullptr);
+		Palette_edit   edit(&flex);
+		EXPECT_TRUE(flex.is_modified());
+		flex.flush();
+		U7DataFile<Flex> saved{File_locator(patch.file("palettes.flx"))};
+		ASSERT_EQ(saved.entry_count(), 1u);
+		std::size_t len  = 0;
+		auto        data = saved.read_entry_buffer(0, len);
+		ASSERT_EQ(len, 768u);
+		EXPECT_EQ(Bytes(data.get(), data.get() + len),
+		          entry_of({0x3F, 0, 0, 0, 0x3F, 0, 0, 0, 0x3F}));
+	}
+	{
+		// A .pal file of 300 bytes: colours 0 to 99 from it.
+		write_whole_file(patch.file("small.pal"), std::string(300, '\x20'));
+		Flex_file_info pal("small.pal", patch.file("small.pal"), 300, nullptr);
+		Palette_edit   edit(&pal);
+		EXPECT_FALSE(pal.is_modified());
+		EXPECT_EQ(edit.get_model().current()[99], 0x808080u);
+		EXPECT_EQ(edit.get_model().current()[100], 0u);
+	}
+	clear_system_path("<PATCH>");
 }
