@@ -203,6 +203,15 @@ TEST_F(LocatorWindow, EngineReportThroughTheLinkReachesTheLocator) {
 	EXPECT_TRUE(studio->server_connected());
 }
 
+TEST_F(LocatorWindow, TheEnginesAnswerToTheRequestPlacesTheView) {
+	engine->serve_view(1000, 2000, 40, 25);
+	Locator& loc = open();
+	ASSERT_TRUE(wait_until([&] { return loc.get_view_x() == 992; }));
+	EXPECT_EQ(loc.get_view_y(), 2000);
+	EXPECT_EQ(scale("loc_hscale"), 62);
+	EXPECT_EQ(scale("loc_vscale"), 125);
+}
+
 TEST_F(LocatorWindow, DoubleClickAtTheFarEdgeSendsChunk190AtOnce) {
 	Fd_capture out(1);
 	Locator&   loc  = open();

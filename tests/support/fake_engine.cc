@@ -70,6 +70,23 @@ void Fake_engine::reply_by(int request_type, Reply_maker make) {
 	standing[request_type] = std::move(make);
 }
 
+void Fake_engine::serve_view(int x, int y, int w, int h) {
+	reply_by(static_cast<int>(Server_message_type::view_pos), [=](const Bytes& request) {
+		Engine_reply reply;
+		if (request == Bytes(20, 0xFF)) {
+			Bytes report;
+			for (int v : {x, y, w, h, -1}) {
+				for (int i = 0; i < 4; i++) {
+					report.push_back(
+					        static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+				}
+			}
+			reply.bytes = frame(static_cast<int>(Server_message_type::view_pos), report);
+		}
+		return reply;
+	});
+}
+
 void Fake_engine::clear_replies() {
 	std::lock_guard<std::mutex> lock(mutex);
 	queued.clear();

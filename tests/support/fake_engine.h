@@ -64,6 +64,10 @@ public:
 	// nothing. Replaces a standing reply of that type.
 	using Reply_maker = std::function<Engine_reply(const Bytes& request_payload)>;
 	void reply_by(int request_type, Reply_maker make);
+	// The engine's view as it reports it: every view_pos request (five
+	// values -1) is answered with x, y, w, h in tiles and a fifth -1. A
+	// view_pos that moves the view is taken as the new view, not answered.
+	void serve_view(int x, int y, int w, int h);
 	void clear_replies();
 
 	// Writes to the connected editor; false when none is connected or the
