@@ -295,13 +295,24 @@ namespace {
 	}
 } // namespace
 
-Palette_edit::Palette_edit(Palette_entries& file) : model(file) {
+Palette_edit::Palette_edit(Palette_entries& file) : Object_browser(nullptr, nullptr), model(file) {
 	model.load();
 	create_widgets();
 }
 
+Object_browser* Flex_file_info::create_browser(Shape_file_info*, const std::uint8_t*,
+                                               Shape_group*) {
+	const std::string name = to_upper(std::string(basename));
+	const bool        pal  = name.size() >= 4 && name.compare(name.size() - 4, 4, ".PAL") == 0;
+	if (name == "PALETTES.FLX" || pal) {
+		return new Palette_edit(this);
+	}
+	return nullptr;
+}
+
 Palette_edit::Palette_edit(Flex_file_info* file)
-    : flex_entries(std::make_unique<Flex_palette_entries>(*file)), model(*flex_entries) {
+    : Object_browser(nullptr, file), flex_entries(std::make_unique<Flex_palette_entries>(*file)),
+      model(*flex_entries) {
 	model.load();
 	create_widgets();
 }
@@ -481,7 +492,9 @@ gboolean Palette_edit::mouse_press(GdkEventButton* event) {
 	} else if (event->type == GDK_2BUTTON_PRESS) {
 		edit_color();
 	}
-	// Button 3's popup comes with the browser base.
+	if (event->button == 3) {
+		gtk_menu_popup_at_pointer(create_popup(), reinterpret_cast<GdkEvent*>(event));
+	}
 	return TRUE;
 }
 
@@ -548,25 +561,23 @@ void Palette_edit::move_palette(bool up) {
 	render();
 }
 
-std::string Palette_edit::choose_file(const char* title, const char* start, bool save) {
-	Question q;
-	q.kind         = save ? Question_kind::save_file : Question_kind::open_file;
-	q.text         = title;
-	q.start_folder = is_system_path_defined(start) ? get_system_path(start) : std::string();
-	const Answer a = ask_user(q);
-	return a.choice == 0 ? a.path : std::string();
+void Palette_edit::export_chosen(const char* path, void* self) {
+	static_cast<Palette_edit*>(self)->model.export_text(path);
+}
+
+void Palette_edit::import_chosen(const char* path, void* self) {
+	auto* ed = static_cast<Palette_edit*>(self);
+	if (ed->model.import_text(path)) {
+		ed->render();
+	}
 }
 
 void Palette_edit::export_palette() {
-	const std::string path = choose_file("Export palette to text format", "<PATCH>", true);
-	if (!path.empty()) {
-		model.export_text(path);
-	}
+	run_file_chooser("Export palette to text format", "<PATCH>", nullptr, {},
+	                 GTK_FILE_CHOOSER_ACTION_SAVE, export_chosen, this);
 }
 
 void Palette_edit::import_palette() {
-	const std::string path = choose_file("Import palette from text format", "<STATIC>", false);
-	if (!path.empty() && model.import_text(path)) {
-		render();
-	}
+	run_file_chooser("Import palette from text format", "<STATIC>", nullptr, {},
+	                 GTK_FILE_CHOOSER_ACTION_OPEN, import_chosen, this);
 }

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "mapedit/objbrowser.h"
+
 // 256 colours 0x00RRGGBB, each component 0 to 255 (the file's 6-bit value
 // shifted left by 2 when read).
 using Palette_colors = std::array<std::uint32_t, 256>;
@@ -135,30 +137,22 @@ private:
 // The browser window of a palette file: one palette as 16 x 16 colour
 // cells, its number in a spin, the Edit, Move and File buttons. A click
 // selects a colour (its number in the status bar), a double click edits it
-// in the colour chooser.
-//
-// Object_browser, the base of every browser, is not in the tree yet; until
-// it is, the fields it will hold (widget, selected, the stored size) are
-// kept here under its names, and the files are chosen through the
-// responder directly. Deriving from it then replaces the block marked
-// below and adds the popup (button 3).
-class Palette_edit {
+// in the colour chooser, button 3 opens the browser's popup.
+class Palette_edit : public Object_browser {
 public:
 	explicit Palette_edit(Palette_entries& file);
 	// The browser of an open palette file.
 	explicit Palette_edit(Flex_file_info* file);
-	virtual ~Palette_edit();
+	~Palette_edit() override;
 	Palette_edit(const Palette_edit&)            = delete;
 	Palette_edit& operator=(const Palette_edit&) = delete;
 
-	virtual void select(int index);
-	virtual void load();
-	virtual void render();
-	virtual void show(int x, int y, int w, int h);
+	void select(int index) override;
+	void load() override;
+	void render() override;
+	void show(int x, int y, int w, int h) override;
 
-	GtkWidget*     get_widget() const { return widget; }
 	GtkWidget*     get_draw_area() const { return draw_area; }
-	int            get_selected() const { return selected; }
 	Palette_model& get_model() { return model; }
 	// The selected cell as last rendered.
 	Palette_cell get_selection_rect() const { return {sel_x, sel_y, sel_w, sel_h}; }
@@ -183,23 +177,16 @@ public:
 	gboolean mouse_press(GdkEventButton* event);
 
 private:
-	void create_widgets();
-	void update_spin();
-	void set_buttons_sensitive();
-	// A path from a chooser through the responder; empty when cancelled.
-	std::string choose_file(const char* title, const char* start, bool save);
+	void        create_widgets();
+	void        update_spin();
+	void        set_buttons_sensitive();
+	static void export_chosen(const char* path, void* self);
+	static void import_chosen(const char* path, void* self);
 
 	static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
 	static gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer self);
 	static gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer self);
 	static void     on_spin_changed(GtkSpinButton* spin, gpointer self);
-
-	// --- Until Object_browser is the base ---------------------------------
-	GtkWidget* widget        = nullptr;
-	int        selected      = -1;
-	int        config_width  = 0;
-	int        config_height = 0;
-	// -----------------------------------------------------------------------
 
 	std::unique_ptr<Flex_palette_entries> flex_entries; // when made from a file
 	Palette_model                         model;

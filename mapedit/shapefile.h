@@ -196,6 +196,11 @@ public:
 	~Flex_file_info() override;
 
 	U7file* get_flex() override { return archive.get(); }
+	// The palette browser for palettes.flx and .pal files
+	// (mapedit/palettebrowser.cc); null for other archives until their
+	// browser is built.
+	Object_browser* create_browser(Shape_file_info* shapes_file, const std::uint8_t* palette,
+	                               Shape_group* group) override;
 	// Entry i, loaded on first use; null (len unchanged) past the count.
 	const std::uint8_t* get(unsigned i, std::size_t& len);
 	// Replaces entry i, appends at i == count, ignores larger i.

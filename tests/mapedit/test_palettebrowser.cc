@@ -549,3 +549,45 @@ TEST_F(PaletteWindow, OpenPaletteFilesAreReadAndSavedThroughTheirEntries) {
 	}
 	clear_system_path("<PATCH>");
 }
+
+TEST_F(PaletteWindow, RightButtonSelectsAndOpensTheFilePopup) {
+	start();
+	Shown_browser      b({entry_of({})});
+	const Palette_cell c  = palette_cell(5, b.width, b.height);
+	GdkEvent*          ev = gdk_event_new(GDK_BUTTON_PRESS);
+	ev->button.window     = GDK_WINDOW(g_object_ref(gtk_widget_get_window(b.edit.get_draw_area())));
+	ev->button.button     = 3;
+	ev->button.x          = c.x + 1;
+	ev->button.y          = c.y + 1;
+	gdk_event_set_device(
+	        ev, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+	EXPECT_TRUE(b.edit.mouse_press(&ev->button));
+	gdk_event_free(ev);
+	EXPECT_EQ(b.edit.get_selected(), 5);
+	ASSERT_NE(b.edit.get_popup(), nullptr);
+	GList* items = gtk_container_get_children(GTK_CONTAINER(b.edit.get_popup()));
+	ASSERT_NE(items, nullptr);
+	EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(items->data)), "File...");
+	g_list_free(items);
+	gtk_menu_popdown(b.edit.get_popup());
+}
+
+TEST_F(PaletteWindow, PaletteFilesGetThePaletteBrowser) {
+	start();
+	const struct {
+		const char* name;
+		bool        palette;
+	} cases[] = {{"palettes.flx", true},
+	             {"PALETTES.FLX", true},
+	             {"mine.Pal", true},
+	             {"combos.flx", false},
+	             {"pal", false}};
+	for (const auto& c : cases) {
+		Flex_file_info                  file(c.name, c.name, nullptr, nullptr, nullptr);
+		std::unique_ptr<Object_browser> b(file.create_browser(nullptr, nullptr, nullptr));
+		EXPECT_EQ(dynamic_cast<Palette_edit*>(b.get()) != nullptr, c.palette) << c.name;
+		if (b) {
+			EXPECT_EQ(b->get_file_info(), &file) << c.name;
+		}
+	}
+}
