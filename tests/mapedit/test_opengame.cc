@@ -10,6 +10,7 @@
 
 #include "files/utils.h"
 #include "gamemgr/modmgr.h"
+#include "mapedit/palettebrowser.h"
 #include "mapedit/shapebrowser.h"
 #include "mapedit/shapefile.h"
 #include "shapes/vgafile.h"
@@ -249,6 +250,31 @@ TEST_F(Opening, ChoosingAFileMakesItCurrentWithItsGroups) {
 	ASSERT_NE(chooser, nullptr);
 	EXPECT_NE(chooser->get_shapes_file(), nullptr);
 	EXPECT_TRUE(gtk_widget_is_ancestor(chooser->get_widget(), widget("browser_box")));
+}
+
+TEST_F(Opening, ChoosingThePaletteArchiveShowsThePaletteBrowser) {
+	write_game();
+	write_whole_file(game_file("palettes.flx"),
+	                 make_flex({std::string("\x3f\x00\x00\x00\x3f\x00", 6)}));
+	start();
+	const auto  rows = file_rows(widget("file_list"));
+	std::string path;
+	for (std::size_t r = 0; r < rows.size() && path.empty(); r++) {
+		const auto& kids = rows[r].second;
+		const auto  at   = std::find(kids.begin(), kids.end(), "palettes.flx");
+		if (at != kids.end()) {
+			path = std::to_string(r) + ":" + std::to_string(at - kids.begin());
+		}
+	}
+	ASSERT_FALSE(path.empty());
+	set_cursor(path.c_str());
+	auto* palettes = dynamic_cast<Palette_edit*>(studio->get_browser());
+	ASSERT_NE(palettes, nullptr);
+	EXPECT_STREQ(gtk_frame_get_label(GTK_FRAME(widget("browser_frame"))), "Palette Browser");
+	EXPECT_TRUE(gtk_widget_is_ancestor(palettes->get_widget(), widget("browser_box")));
+	EXPECT_EQ(palettes->get_model().current()[1], 0x00FC00u);
+	pump(100);
+	save_screenshot(studio->get_main_window(), "main_window_palettes");
 }
 
 TEST_F(Opening, OpeningAGameForgetsTheOldGamesChangesAndAwaitedReply) {
