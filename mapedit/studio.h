@@ -89,6 +89,10 @@ public:
 	bool has_focus() const;
 	// The game palette, 768 bytes of 6-bit RGB; empty while no game is open.
 	std::vector<std::uint8_t>& get_palette() { return palette; }
+	// One frame as a pixbuf at the studio's zoom (mapedit/shapesingle.cc);
+	// null for a missing frame or without a palette. The caller owns it.
+	GdkPixbuf* get_shape_pixbuf(Vga_file* file, int shape, int frame, bool with_alpha,
+	                            bool translucent);
 
 	// --- The open game (mapedit/opengame.cc) --------------------------------
 	// Makes the game (a configuration name or a special key) with the mod

@@ -1,0 +1,359 @@
+// Shape previews in a real window: the number widgets they follow, drops,
+// the sprite and shape-0 rules, the tile box and gump overlays by pixels,
+// widgets destroyed before the preview, and frames as pixbufs.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "mapedit/shapesingle.h"
+#include "mapedit/studio.h"
+#include "shapes/shapeinf/shapeinf.h"
+#include "tests/mapedit/browserfixture.h"
+
+namespace {
+	class Shape_single_test : public Demo_browser_test {
+	protected:
+		// The first shape with frames frame counts in [lo, hi] whose frame
+		// 0 paints something.
+		int find_shape(int lo, int hi) {
+			for (int s = 1; s < shapes->get_num_shapes(); s++) {
+				shapes->get_shape(s, 0);
+				const int n = shapes->get_num_frames(s);
+				if (n >= lo && n <= hi && shapes->get_shape(s, 0) &&
+				    shapes->get_shape(s, 0)->get_width() > 2) {
+					return s;
+				}
+			}
+			return -1;
+		}
+		int frames(int s) {
+			shapes->get_shape(s, 0);
+			return shapes->get_num_frames(s);
+		}
+		GtkWidget* spin(int value, int high = 4095) {
+			GtkWidget* w = gtk_spin_button_new_with_range(-1, high, 1);
+			gtk_spin_button_set_value(GTK_SPIN_BUTTON(w), value);
+			return g_object_ref_sink(w);
+		}
+		// A builder-visible widget, as the shape window will provide it.
+		GtkWidget* expose(const char* id, GtkWidget* w) {
+			gtk_builder_expose_object(studio->get_builder(), id, G_OBJECT(w));
+			return w;
+		}
+		// The frame painted by the shapes library, centred as a preview
+		// centres it, compared pixel by pixel with the painted surface.
+		void expect_frame_at_centre(cairo_surface_t* s, int shape, int frame) {
+			Shape_frame* f = shapes->get_shape(shape, frame);
+			ASSERT_NE(f, nullptr);
+			const int W = cairo_image_surface_get_width(s), H = cairo_image_surface_get_height(s);
+			const int x = (W - f->get_width()) / 2, y = (H - f->get_height()) / 2;
+			Image_buffer8 ref(W, H);
+			ref.fill8(255);
+			f->paint(&ref, x + f->get_xleft(), y + f->get_yabove());
+			int differ = 0;
+			for (int py = 0; py < H; py++) {
+				for (int px = 0; px < W; px++) {
+					differ +=
+					        pixel(s, px, py) != rgb(ref.get_bits()[py * ref.get_line_width() + px]);
+				}
+			}
+			EXPECT_EQ(differ, 0);
+		}
+	};
+
+	bool any_shape(int s) {
+		return s >= 0;
+	}
+} // namespace
+
+TEST(ShapeSingleNumbers, EveryWidgetKind) {
+	if (!gtk_init_check(nullptr, nullptr)) {
+		GTEST_SKIP() << "no display";
+	}
+	GtkWidget* s = g_object_ref_sink(gtk_spin_button_new_with_range(0, 100, 1));
+	gtk_spin_button_set_value(GTK_SPIN_BUTTON(s), 42);
+	EXPECT_EQ(get_widget_number(s), 42);
+	struct {
+		const char* text;
+		int         expected;
+	} entries[]  = {{"", 0}, {"  ", 0}, {"17", 17}, {"0x1f", 31}, {"-3", -3}};
+	GtkWidget* e = g_object_ref_sink(gtk_entry_new());
+	for (const auto& c : entries) {
+		gtk_entry_set_text(GTK_ENTRY(e), c.text);
+		EXPECT_EQ(get_widget_number(e), c.expected) << '"' << c.text << '"';
+	}
+	GtkWidget* f = g_object_ref_sink(gtk_frame_new("Face"));
+	g_object_set_data(G_OBJECT(f), "user_data", GINT_TO_POINTER(293));
+	EXPECT_EQ(get_widget_number(f), 293);
+	GtkWidget* l = g_object_ref_sink(gtk_label_new("9"));
+	EXPECT_EQ(get_widget_number(l), -1);
+	EXPECT_EQ(get_widget_number(nullptr), -1);
+	for (GtkWidget* w : {s, e, f, l}) {
+		g_object_unref(w);
+	}
+}
+
+TEST_F(Shape_single_test, PlainPreviewPaintsTheFrameCentredAndFollowsTheSpin) {
+	const int shape = find_shape(2, 32);
+	ASSERT_GE(shape, 0);
+	GtkWidget*   shape_spin = spin(shape);
+	GtkWidget*   frame_spin = spin(0);
+	GtkWidget*   area       = gtk_drawing_area_new();
+	Shape_single preview(shape_spin, nullptr, any_shape, frame_spin, SF_SHAPES_VGA, shapes.get(),
+	                     palette.data(), area, false);
+	host(area, 200, 200);
+	cairo_surface_t* s = paint_offscreen(area);
+	expect_frame_at_centre(s, shape, 0);
+	cairo_surface_destroy(s);
+
+	gtk_spin_button_set_value(GTK_SPIN_BUTTON(frame_spin), 1);
+	s = paint_offscreen(area);
+	expect_frame_at_centre(s, shape, 1);
+	cairo_surface_destroy(s);
+	save_picture(window, "shapesingle_plain");
+	g_object_unref(shape_spin);
+	g_object_unref(frame_spin);
+}
+
+TEST_F(Shape_single_test, DropsSetShapeAndFrameByTheRules) {
+	const int target = find_shape(10, 20); // the dropped shape
+	ASSERT_GE(target, 0);
+	const int n = frames(target);
+	struct Case {
+		const char* what;
+		int         kind, shape, frame;
+		bool        passes_test;
+		int         want_shape, want_frame;
+	} cases[] = {
+	        {"a frame of the shape", SF_SHAPES_VGA, target, 3, true, target, 3},
+	        {"a mirrored frame", SF_SHAPES_VGA, target, 32 + n - 2, true, target, 32 + n - 2},
+	        {"past the mirrored set keeps the frame", SF_SHAPES_VGA, target, 32 + n + 3, true,
+	         target, 0},
+	        {"past the frames keeps the frame", SF_SHAPES_VGA, target, n, true, target, 0},
+	        {"another kind changes nothing", SF_GUMPS_VGA, target, 3, true, 1, 0},
+	        {"failing the test still sets the frame", SF_SHAPES_VGA, target, 3, false, 1, 3},
+	};
+	GtkWidget* area = gtk_drawing_area_new();
+	host(area, 50, 50);
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		GtkWidget* shape_spin = spin(1);
+		GtkWidget* frame_spin = spin(0, 255);
+		const bool ok         = c.passes_test;
+		{
+			Shape_single preview(
+			        shape_spin, nullptr, [ok](int) { return ok; }, frame_spin, SF_SHAPES_VGA,
+			        shapes.get(), palette.data(), area, false);
+			preview.on_shape_dropped(c.kind, c.shape, c.frame);
+		}
+		EXPECT_EQ(get_widget_number(shape_spin), c.want_shape);
+		EXPECT_EQ(get_widget_number(frame_spin), c.want_frame);
+		for (GtkWidget* w : {shape_spin, frame_spin}) {
+			g_object_unref(w);
+		}
+	}
+	// An entry gets the text, a face frame the number and its label.
+	GtkWidget* entry = g_object_ref_sink(gtk_entry_new());
+	GtkWidget* face  = g_object_ref_sink(gtk_frame_new(""));
+	{
+		Shape_single by_entry(entry, nullptr, any_shape, nullptr, SF_FACES_VGA, shapes.get(),
+		                      palette.data(), area, false);
+		by_entry.on_shape_dropped(SF_FACES_VGA, 12, 0);
+		Shape_single by_face(face, nullptr, any_shape, nullptr, SF_FACES_VGA, shapes.get(),
+		                     palette.data(), area, false);
+		by_face.on_shape_dropped(SF_FACES_VGA, 7, 0);
+	}
+	EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "12");
+	EXPECT_EQ(get_widget_number(face), 7);
+	EXPECT_STREQ(gtk_frame_get_label(GTK_FRAME(face)), "Face #7");
+	for (GtkWidget* w : {entry, face}) {
+		g_object_unref(w);
+	}
+}
+
+TEST_F(Shape_single_test, SpriteShowsItsMiddleFrameAndShapeZeroNeedsTheTest) {
+	const int  shape = find_shape(5, 32);
+	GtkWidget* area  = gtk_drawing_area_new();
+	host(area, 50, 50);
+	GtkWidget* entry = g_object_ref_sink(gtk_entry_new());
+	char       text[16];
+	std::snprintf(text, sizeof text, "%d", shape);
+	gtk_entry_set_text(GTK_ENTRY(entry), text);
+	{
+		Shape_single sprite(entry, nullptr, any_shape, nullptr, SF_SPRITES_VGA, shapes.get(),
+		                    palette.data(), area, false);
+		EXPECT_EQ(sprite.shown_frame(shape), frames(shape) / 2);
+		Shape_single plain(entry, nullptr, any_shape, nullptr, SF_SHAPES_VGA, shapes.get(),
+		                   palette.data(), area, false);
+		EXPECT_EQ(plain.shown_frame(shape), 0);
+		Shape_single zero_ok(nullptr, nullptr, any_shape, nullptr, -1, shapes.get(), palette.data(),
+		                     area, false);
+		EXPECT_EQ(zero_ok.shown_shape(), 0);
+		Shape_single zero_refused(
+		        nullptr, nullptr, [](int s) { return s >= 1; }, nullptr, -1, shapes.get(),
+		        palette.data(), area, false);
+		EXPECT_EQ(zero_refused.shown_shape(), -1);
+	}
+	g_object_unref(entry);
+}
+
+TEST_F(Shape_single_test, APreviewOutlivesItsWidgets) {
+	GtkWidget* shape_spin = gtk_spin_button_new_with_range(0, 100, 1);
+	GtkWidget* frame_spin = gtk_spin_button_new_with_range(0, 100, 1);
+	GtkWidget* label      = gtk_label_new("");
+	GtkWidget* area       = gtk_drawing_area_new();
+	GtkWidget* box        = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+	for (GtkWidget* w : {shape_spin, frame_spin, label, area}) {
+		gtk_container_add(GTK_CONTAINER(box), w);
+	}
+	host(box, 200, 300);
+	auto preview =
+	        std::make_unique<Shape_single>(shape_spin, label, any_shape, frame_spin, SF_SHAPES_VGA,
+	                                       shapes.get(), palette.data(), area, true);
+	gtk_widget_destroy(window); // every widget goes first
+	window = nullptr;
+	pump(50);
+	preview.reset(); // and the preview disconnects nothing that is gone
+	SUCCEED();
+}
+
+TEST_F(Shape_single_test, HiddenWhileTheNumberIsInsensitive) {
+	GtkWidget* shape_spin = gtk_spin_button_new_with_range(0, 100, 1);
+	GtkWidget* area       = gtk_drawing_area_new();
+	GtkWidget* box        = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+	gtk_container_add(GTK_CONTAINER(box), shape_spin);
+	gtk_container_add(GTK_CONTAINER(box), area);
+	host(box, 100, 100);
+	Shape_single preview(shape_spin, nullptr, any_shape, nullptr, SF_SHAPES_VGA, shapes.get(),
+	                     palette.data(), area, true);
+	gtk_widget_set_sensitive(shape_spin, FALSE);
+	EXPECT_FALSE(gtk_widget_get_visible(area));
+	gtk_widget_set_sensitive(shape_spin, TRUE);
+	EXPECT_TRUE(gtk_widget_get_visible(area));
+}
+
+TEST_F(Shape_single_test, TileBoxFirstEnlargesTheAreaThenDrawsTheBox) {
+	const int  shape          = find_shape(1, 32);
+	GtkWidget* preview_toggle = expose("shinfo_tiles_preview", gtk_check_button_new());
+	GtkWidget* xt             = expose("shinfo_xtiles", gtk_spin_button_new_with_range(1, 8, 1));
+	GtkWidget* yt             = expose("shinfo_ytiles", gtk_spin_button_new_with_range(1, 8, 1));
+	GtkWidget* zt             = expose("shinfo_ztiles", gtk_spin_button_new_with_range(0, 7, 1));
+	gtk_spin_button_set_value(GTK_SPIN_BUTTON(xt), 4);
+	gtk_spin_button_set_value(GTK_SPIN_BUTTON(yt), 4);
+	gtk_spin_button_set_value(GTK_SPIN_BUTTON(zt), 2);
+	GtkWidget* shape_spin = spin(shape);
+	GtkWidget* area       = gtk_drawing_area_new();
+	gtk_widget_set_size_request(area, 1, 1);
+	GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+	gtk_box_pack_start(GTK_BOX(box), area, FALSE, FALSE, 0);
+	host(box, 10, 10);
+	Shape_shape_single preview(shape_spin, nullptr, any_shape, nullptr, SF_SHAPES_VGA, shapes.get(),
+	                           palette.data(), area, false);
+	pump(100); // the frame alone fits after the first draws
+	gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(preview_toggle), TRUE);
+	int w0 = 0, h0 = 0;
+	gtk_widget_get_size_request(area, &w0, &h0);
+	// Drawing asks for room once per missing size, then the box fits.
+	int w1 = 0, h1 = 0;
+	for (int round = 0; round < 4; round++) {
+		cairo_surface_destroy(paint_offscreen(area));
+		pump(100);
+	}
+	gtk_widget_get_size_request(area, &w1, &h1);
+	EXPECT_GT(w1, w0);
+	EXPECT_GT(h1, h0);
+	cairo_surface_t* s = paint_offscreen(area);
+	// The box's edges use colour 50.
+	int edge = 0;
+	for (int y = 0; y < cairo_image_surface_get_height(s); y++) {
+		for (int x = 0; x < cairo_image_surface_get_width(s); x++) {
+			edge += pixel(s, x, y) == rgb(50);
+		}
+	}
+	cairo_surface_destroy(s);
+	EXPECT_GT(edge, 8 * 4);
+	int w2 = 0, h2 = 0;
+	gtk_widget_get_size_request(area, &w2, &h2);
+	EXPECT_EQ(w2, w1); // a drawn box asks nothing more
+	EXPECT_EQ(h2, h1);
+	save_picture(window, "shapesingle_tiles");
+	g_object_unref(shape_spin);
+}
+
+TEST_F(Shape_single_test, GumpOverlaysNeedActiveAndSensitiveToggles) {
+	const int  gump = find_shape(1, 32);
+	GtkWidget* cx =
+	        expose("shinfo_gumpobj_container_x", gtk_spin_button_new_with_range(-1, 999, 1));
+	GtkWidget* cy =
+	        expose("shinfo_gumpobj_container_y", gtk_spin_button_new_with_range(-1, 999, 1));
+	GtkWidget* cw =
+	        expose("shinfo_gumpobj_container_w", gtk_spin_button_new_with_range(-1, 999, 1));
+	GtkWidget* ch =
+	        expose("shinfo_gumpobj_container_h", gtk_spin_button_new_with_range(-1, 999, 1));
+	GtkWidget* on = expose("shinfo_gumpobj_container_preview", gtk_check_button_new());
+	for (GtkWidget* w : {cx, cy}) {
+		gtk_spin_button_set_value(GTK_SPIN_BUTTON(w), 0);
+	}
+	for (GtkWidget* w : {cw, ch}) {
+		gtk_spin_button_set_value(GTK_SPIN_BUTTON(w), 2);
+	}
+	GtkWidget* gump_spin = spin(gump);
+	GtkWidget* area      = gtk_drawing_area_new();
+	GtkWidget* box       = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+	gtk_box_pack_start(GTK_BOX(box), on, FALSE, FALSE, 0);
+	gtk_box_pack_start(GTK_BOX(box), area, TRUE, TRUE, 0);
+	host(box, 200, 200);
+	Shape_gump_single preview(gump_spin, nullptr, any_shape, nullptr, SF_GUMPS_VGA, shapes.get(),
+	                          palette.data(), area, false);
+	cairo_surface_t*  plain = paint_offscreen(area);
+	expect_frame_at_centre(plain, gump, 0);
+	// Pixels that differ from the gump alone: the outline's.
+	auto outlined = [&] {
+		cairo_surface_t* s = paint_offscreen(area);
+		int              n = 0;
+		for (int y = 0; y < cairo_image_surface_get_height(s); y++) {
+			for (int x = 0; x < cairo_image_surface_get_width(s); x++) {
+				n += pixel(s, x, y) != pixel(plain, x, y);
+			}
+		}
+		cairo_surface_destroy(s);
+		return n;
+	};
+	gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(on), TRUE);
+	EXPECT_GT(outlined(), 0);
+	gtk_widget_set_sensitive(on, FALSE); // active but not sensitive: no outline
+	EXPECT_EQ(outlined(), 0);
+	gtk_widget_set_sensitive(on, TRUE);
+	gtk_spin_button_set_value(GTK_SPIN_BUTTON(cw), -1); // an unset size draws none
+	EXPECT_EQ(outlined(), 0);
+	cairo_surface_destroy(plain);
+	save_picture(window, "shapesingle_gump");
+	g_object_unref(gump_spin);
+}
+
+TEST_F(Shape_single_test, PixbufsAtTheStudioZoom) {
+	const int shape = find_shape(1, 32);
+	Studio_test_access::set_palette(*studio, palette);
+	Shape_frame* f = shapes->get_shape(shape, 0);
+	GdkPixbuf*   p = studio->get_shape_pixbuf(shapes.get(), shape, 0, true, false);
+	ASSERT_NE(p, nullptr);
+	EXPECT_EQ(gdk_pixbuf_get_width(p), f->get_width());
+	EXPECT_EQ(gdk_pixbuf_get_height(p), f->get_height());
+	EXPECT_TRUE(gdk_pixbuf_get_has_alpha(p));
+	g_object_unref(p);
+	EXPECT_EQ(studio->get_shape_pixbuf(shapes.get(), shape, 999, true, false), nullptr);
+	EXPECT_EQ(studio->get_shape_pixbuf(shapes.get(), -1, 0, true, false), nullptr);
+
+	studio->zoom_up();
+	ASSERT_EQ(studio->get_shape_scale(), 3);
+	p = studio->get_shape_pixbuf(shapes.get(), shape, 0, false, false);
+	ASSERT_NE(p, nullptr);
+	EXPECT_EQ(gdk_pixbuf_get_width(p), f->get_width() * 3 / 2);
+	EXPECT_EQ(gdk_pixbuf_get_height(p), f->get_height() * 3 / 2);
+	EXPECT_FALSE(gdk_pixbuf_get_has_alpha(p));
+	g_object_unref(p);
+	studio->zoom_down();
+
+	Studio_test_access::set_palette(*studio, {});
+	EXPECT_EQ(studio->get_shape_pixbuf(shapes.get(), shape, 0, true, false), nullptr);
+}
