@@ -77,6 +77,12 @@ G_MODULE_EXPORT void     on_view_uc_functions_toggled(GtkToggleButton* button, g
 G_MODULE_EXPORT void     on_view_uc_classes_toggled(GtkToggleButton* button, gpointer user);
 G_MODULE_EXPORT void     on_view_uc_shapes_toggled(GtkToggleButton* button, gpointer user);
 G_MODULE_EXPORT void     on_view_uc_objects_toggled(GtkToggleButton* button, gpointer user);
+// Audio dialog and map menu (mapedit/audio.cc, mapedit/maps.cc).
+G_MODULE_EXPORT void on_play_audio_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_audio_type_combo_changed(GtkComboBox* combo, gpointer user);
+G_MODULE_EXPORT void on_play_audio_play_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_play_audio_stop_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_main_map_activate(GtkMenuItem* item, gpointer user);
 }
 
 // Connected in code.

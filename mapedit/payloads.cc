@@ -119,6 +119,17 @@ namespace {
 	}
 } // namespace
 
+int encode_audio_message(Payload_buffer& out, int kind, int number, int volume, bool repeat) {
+	// Number and volume travel as their low 16 bits.
+	out[0] = static_cast<std::uint8_t>(kind);
+	out[1] = static_cast<std::uint8_t>(number & 0xff);
+	out[2] = static_cast<std::uint8_t>((number >> 8) & 0xff);
+	out[3] = static_cast<std::uint8_t>(volume & 0xff);
+	out[4] = static_cast<std::uint8_t>((volume >> 8) & 0xff);
+	out[5] = repeat ? 1 : 0;
+	return 6;
+}
+
 int encode_object_message(Payload_buffer& out, std::uint64_t handle, int tx, int ty, int tz,
                           int shape, int frame, int quality, const std::string& name) {
 	const std::size_t total = object_payload_base + wire_length(name);

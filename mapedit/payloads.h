@@ -42,6 +42,9 @@ struct Npc_schedule {
 	}
 };
 
+// --- Audio (type play_audio): kind, number, volume, repeat; 6 bytes ------
+int encode_audio_message(Payload_buffer& out, int kind, int number, int volume, bool repeat);
+
 // --- Object (types object, combo_pick, combo_toggle): 36 + name bytes ----
 int  encode_object_message(Payload_buffer& out, std::uint64_t handle, int tx, int ty, int tz,
                            int shape, int frame, int quality, const std::string& name);

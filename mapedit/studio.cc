@@ -149,7 +149,7 @@ ZorelStudio::ZorelStudio(int argc, char** argv) {
 	// 28.
 	setup_edit_modes();
 	// 29.
-	not_built_yet("setup_maps_list");
+	setup_maps_list();
 }
 
 ZorelStudio::~ZorelStudio() {

@@ -191,6 +191,13 @@ public:
 	// The send every command uses; the first failure of a connection is
 	// reported on the error stream.
 	bool send_to_server(Server_message_type type, const void* payload = nullptr, int length = 0);
+	// The engine plays music (kind 0), a sound effect (1) or speech (2)
+	// (mapedit/audio.cc); stop_audio ends what plays.
+	void play_audio(int kind, int number, int volume, bool repeat);
+	void stop_audio();
+	// Rebuilds the map menu: "Main", then one item per map found
+	// (mapedit/maps.cc).
+	void setup_maps_list();
 	// One poll and at most one dispatched message (the poll timer's work).
 	void read_from_server();
 	// Applies an engine state reply to the controls.

@@ -1,0 +1,194 @@
+// Audio and the map menu at the fake engine, frame by frame: the play and
+// stop messages, the audio dialog, and one goto_map per menu choice; the
+// map menu built from a temporary game tree.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "files/utils.h"
+#include "mapedit/handlers.h"
+#include "mapedit/studio.h"
+#include "tests/mapedit/guikit.h"
+#include "tests/support/fake_engine.h"
+
+namespace {
+	class Audio_maps : public Studio_test {
+	protected:
+		void SetUp() override {
+			Studio_test::SetUp();
+			if (IsSkipped()) {
+				return;
+			}
+			start();
+			for (const char* dir : {"gamedat", "static", "patch"}) {
+				make_directory(home.file(dir).c_str(), 0755, true);
+			}
+			add_system_path("<GAMEDAT>", home.file("gamedat"));
+			add_system_path("<STATIC>", home.file("static"));
+			add_system_path("<PATCH>", home.file("patch"));
+			Studio_test_access::open_game(*studio, 0, -1, "ASCII");
+		}
+		void TearDown() override {
+			Studio_test::TearDown();
+			engine.reset();
+		}
+		void connect() {
+			engine = std::make_unique<Fake_engine>(home.file("gamedat/zorelserver"));
+			const std::size_t from = engine->frame_count();
+			gtk_menu_item_activate(GTK_MENU_ITEM(widget("connect1")));
+			ASSERT_TRUE(studio->server_connected());
+			ASSERT_TRUE(engine->wait_for_type(6, from, 3000).has_value());
+		}
+		// The frames of type since from, waiting up to a moment for count.
+		std::vector<Bytes> frames_of(int type, std::size_t from, std::size_t count) {
+			std::vector<Bytes> out;
+			wait_until(
+			        [&] {
+				        out.clear();
+				        const auto all = engine->frames();
+				        for (std::size_t i = from; i < all.size(); i++) {
+					        if (all[i].type == type) {
+						        out.push_back(all[i].payload);
+					        }
+				        }
+				        return out.size() >= count;
+			        },
+			        count ? 3000 : 300);
+			return out;
+		}
+		// The map menu's items after "Main": their labels.
+		std::vector<std::string> map_labels() {
+			std::vector<std::string> labels;
+			GList* children = gtk_container_get_children(GTK_CONTAINER(widget("map1_menu")));
+			bool   after    = false;
+			for (GList* l = children; l; l = l->next) {
+				const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(l->data));
+				if (after) {
+					labels.push_back(label ? label : "");
+				}
+				after = after || (label && std::string(label) == "Main");
+			}
+			g_list_free(children);
+			return labels;
+		}
+		GtkWidget* last_map_item() {
+			GList*     children = gtk_container_get_children(GTK_CONTAINER(widget("map1_menu")));
+			GtkWidget* last     = GTK_WIDGET(g_list_last(children)->data);
+			g_list_free(children);
+			return last;
+		}
+		void make_map(const char* root, int n) {
+			make_directory(Get_mapped_name(home.file(root) + "/", n).c_str(), 0755, false);
+		}
+
+		std::unique_ptr<Fake_engine> engine;
+	};
+} // namespace
+
+TEST_F(Audio_maps, PlayAndStopAreSentByteForByte) {
+	connect();
+	std::size_t from = engine->frame_count();
+	studio->play_audio(0, 70000, 100, false); // music numbers travel as 16 bits
+	const auto music = frames_of(50, from, 1);
+	ASSERT_EQ(music.size(), 1u);
+	EXPECT_EQ(Fake_engine::frame(50, music[0]),
+	          (Bytes{0x81, 0xF3, 0x06, 0x00, 0x32, 0x00, 0x70, 0x11, 0x64, 0x00, 0x00}));
+	from = engine->frame_count();
+	studio->stop_audio();
+	const auto stop = frames_of(51, from, 1);
+	ASSERT_EQ(stop.size(), 1u);
+	EXPECT_EQ(Fake_engine::frame(51, stop[0]), (Bytes{0x81, 0xF3, 0x00, 0x00, 0x33}));
+}
+
+TEST_F(Audio_maps, TheDialogSendsItsValuesAndSpeechClearsRepeat) {
+	connect();
+	gtk_menu_item_activate(GTK_MENU_ITEM(widget("play_audio1")));
+	EXPECT_TRUE(gtk_widget_get_visible(widget("play_audio_dialog")));
+	EXPECT_EQ(gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(widget("audio_volume_spin"))), 100);
+	GtkWidget* repeat = widget("audio_repeat_check");
+	gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(repeat), TRUE);
+	gtk_spin_button_set_value(GTK_SPIN_BUTTON(widget("audio_track_spin")), 12);
+	std::size_t from = engine->frame_count();
+	gtk_button_clicked(GTK_BUTTON(widget("audio_play")));
+	auto sent = frames_of(50, from, 1);
+	ASSERT_EQ(sent.size(), 1u);
+	EXPECT_EQ(sent[0], (Bytes{0, 12, 0, 100, 0, 1}));
+
+	gtk_combo_box_set_active(GTK_COMBO_BOX(widget("audio_type_combo")), 2);
+	EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(repeat)));
+	EXPECT_FALSE(gtk_widget_get_sensitive(repeat));
+	from = engine->frame_count();
+	gtk_button_clicked(GTK_BUTTON(widget("audio_play")));
+	sent = frames_of(50, from, 1);
+	ASSERT_EQ(sent.size(), 1u);
+	EXPECT_EQ(sent[0], (Bytes{2, 12, 0, 100, 0, 0}));
+	gtk_combo_box_set_active(GTK_COMBO_BOX(widget("audio_type_combo")), 1);
+	EXPECT_TRUE(gtk_widget_get_sensitive(repeat));
+
+	from = engine->frame_count();
+	gtk_button_clicked(GTK_BUTTON(widget("audio_stop")));
+	EXPECT_EQ(frames_of(51, from, 1).size(), 1u);
+	gtk_button_clicked(GTK_BUTTON(widget("audio_close")));
+	EXPECT_FALSE(gtk_widget_get_visible(widget("play_audio_dialog")));
+}
+
+TEST_F(Audio_maps, MapMenuListsMapsUntilTenAreMissing) {
+	struct Case {
+		std::vector<int>         statics, patches;
+		std::vector<std::string> labels;
+	} cases[] = {
+	        {{1, 3}, {}, {"Map #01", "Map #03"}},
+	        {{1}, {12}, {"Map #01"}},
+	        {{}, {2, 11}, {"Map #02", "Map #0b"}},
+	        {{}, {}, {}},
+	};
+	int round = 0;
+	for (const Case& c : cases) {
+		SCOPED_TRACE(round);
+		const std::string tree = "tree" + std::to_string(round++);
+		make_directory(home.file(tree).c_str(), 0755, false);
+		make_directory(home.file(tree + "/s").c_str(), 0755, false);
+		make_directory(home.file(tree + "/p").c_str(), 0755, false);
+		add_system_path("<STATIC>", home.file(tree + "/s"));
+		add_system_path("<PATCH>", home.file(tree + "/p"));
+		for (int n : c.statics) {
+			make_map((tree + "/s").c_str(), n);
+		}
+		for (int n : c.patches) {
+			make_map((tree + "/p").c_str(), n);
+		}
+		studio->setup_maps_list();
+		EXPECT_EQ(map_labels(), c.labels);
+	}
+}
+
+TEST_F(Audio_maps, OneGotoMapPerChoiceAndNoneForARebuild) {
+	make_map("static", 1);
+	make_map("static", 3);
+	studio->setup_maps_list();
+	connect();
+	std::size_t from = engine->frame_count();
+	GtkWidget*  map3 = last_map_item();
+	gtk_menu_item_activate(GTK_MENU_ITEM(map3)); // the choice; Main is left
+	auto sent = frames_of(35, from, 1);
+	ASSERT_EQ(sent.size(), 1u);
+	EXPECT_EQ(sent[0], (Bytes{3, 0}));
+	pump(100);
+	EXPECT_EQ(frames_of(35, from, 0).size(), 1u);
+
+	// The rebuild keeps map 3 chosen and sends nothing.
+	from = engine->frame_count();
+	studio->setup_maps_list();
+	pump(100);
+	EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(last_map_item())));
+	EXPECT_TRUE(frames_of(35, from, 0).empty());
+
+	from = engine->frame_count();
+	gtk_menu_item_activate(GTK_MENU_ITEM(widget("main_map")));
+	sent = frames_of(35, from, 1);
+	ASSERT_EQ(sent.size(), 1u);
+	EXPECT_EQ(sent[0], (Bytes{0, 0}));
+	pump(100);
+	EXPECT_EQ(frames_of(35, from, 0).size(), 1u);
+}
