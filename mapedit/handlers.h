@@ -83,6 +83,8 @@ G_MODULE_EXPORT void on_audio_type_combo_changed(GtkComboBox* combo, gpointer us
 G_MODULE_EXPORT void on_play_audio_play_clicked(GtkButton* button, gpointer user);
 G_MODULE_EXPORT void on_play_audio_stop_clicked(GtkButton* button, gpointer user);
 G_MODULE_EXPORT void on_main_map_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_newmap_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_newmap_ok_clicked(GtkButton* button, gpointer user);
 }
 
 // Connected in code.

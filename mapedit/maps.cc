@@ -83,3 +83,97 @@ void ZorelStudio::setup_maps_list() {
 extern "C" G_MODULE_EXPORT void on_main_map_activate(GtkMenuItem* item, gpointer) {
 	on_map_activate(item, GINT_TO_POINTER(0));
 }
+
+// --- New map -------------------------------------------------------------------
+
+namespace {
+	GtkWidget* widget(const char* id) {
+		return ZorelStudio::get_instance()->get_widget(id);
+	}
+
+	bool is_active(const char* id) {
+		GtkWidget* w = widget(id);
+		return w && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w));
+	}
+
+	std::string map_path(const std::string& name, int map) {
+		return Get_mapped_name(name, map);
+	}
+
+	std::string hex_suffix(const std::string& name, int i) {
+		char text[8];
+		std::snprintf(text, sizeof text, "%02x", i);
+		return name + text;
+	}
+} // namespace
+
+bool copy_map_file(const std::string& static_name, const std::string& patch_name, int from_map,
+                   int to_map) {
+	if (static_name.size() >= 108 || patch_name.size() >= 108) {
+		std::fprintf(stderr, "Name too long for Get_mapped_name: %s\n",
+		             (static_name.size() >= 108 ? static_name : patch_name).c_str());
+		return false;
+	}
+	const std::string dest  = map_path(patch_name, to_map);
+	const std::string patch = map_path(patch_name, from_map);
+	if (file_exists(patch.c_str()) && copy_file_with_alert(patch.c_str(), dest.c_str())) {
+		return true;
+	}
+	const std::string stat = map_path(static_name, from_map);
+	return !file_exists(stat.c_str()) || copy_file_with_alert(stat.c_str(), dest.c_str());
+}
+
+extern "C" G_MODULE_EXPORT void on_newmap_activate(GtkMenuItem*, gpointer) {
+	GtkWidget* dialog = widget("newmap_dialog");
+	if (!dialog) {
+		return;
+	}
+	gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+	int last = 0;
+	for (int n = find_next_map(last + 1, 10); n != -1; n = find_next_map(last + 1, 10)) {
+		last = n;
+	}
+	ZorelStudio* studio = ZorelStudio::get_instance();
+	studio->set_spin_with_range("newmap_num", last + 1, 1, 100);
+	studio->set_entry("newmap_name", "", false);
+	studio->set_spin_with_range("newmap_copy_num", 0, 0, last);
+	for (const char* id : {"newmap_copy_flats", "newmap_copy_fixed", "newmap_copy_ireg"}) {
+		studio->set_toggle(id, false);
+	}
+	gtk_widget_show(dialog);
+}
+
+extern "C" G_MODULE_EXPORT void on_newmap_ok_clicked(GtkButton*, gpointer) {
+	ZorelStudio* studio = ZorelStudio::get_instance();
+	const int    n      = studio->get_spin("newmap_num");
+	if (file_exists(map_path("<PATCH>/", n).c_str()) ||
+	    file_exists(map_path("<STATIC>/", n).c_str())) {
+		alert("Map %02x already exists", n);
+		return;
+	}
+	make_directory(map_path("<PATCH>/", n).c_str(), 0755, false);
+	const int m = studio->get_spin("newmap_copy_num");
+	if (is_active("newmap_copy_flats")) {
+		copy_map_file("<STATIC>/u7map", "<PATCH>/u7map", m, n);
+	}
+	if (is_active("newmap_copy_fixed")) {
+		for (int i = 0; i < 144; i++) {
+			if (!copy_map_file(hex_suffix("<STATIC>/u7ifix", i), hex_suffix("<PATCH>/u7ifix", i), m,
+			                   n)) {
+				break;
+			}
+		}
+	}
+	make_directory(map_path("<GAMEDAT>/", n).c_str(), 0755, false);
+	if (is_active("newmap_copy_ireg")) {
+		for (int j = 0; j < 144; j++) {
+			const std::string src  = hex_suffix(map_path("<GAMEDAT>/u7ireg", m), j);
+			const std::string dest = hex_suffix(map_path("<GAMEDAT>/u7ireg", n), j);
+			if (file_exists(src.c_str()) && !copy_file_with_alert(src.c_str(), dest.c_str())) {
+				break;
+			}
+		}
+	}
+	studio->setup_maps_list();
+	gtk_widget_hide(widget("newmap_dialog"));
+}

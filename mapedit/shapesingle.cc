@@ -623,11 +623,11 @@ void Shape_shape_single::draw_shape(Shape_frame* frame, int x, int y, bool trans
 		gtk_widget_get_size_request(drawing_area, &rw, &rh);
 		if (rw != w || rh != h) {
 			gtk_widget_set_size_request(drawing_area, w, h);
+			if (drawing_context) {
+				cairo_reset_clip(drawing_context);
+			}
+			gtk_widget_queue_draw(drawing_area);
 		}
-		if (drawing_context) {
-			cairo_reset_clip(drawing_context);
-		}
-		gtk_widget_queue_draw(drawing_area);
 		return;
 	}
 	if (xt == 0 && yt == 0 && zt == 0) {

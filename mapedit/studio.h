@@ -364,6 +364,11 @@ int prompt(const char* message, const char* yes = "Yes", const char* no = nullpt
 void alert(const char* format, ...) G_GNUC_PRINTF(1, 2);
 // copy_file; a failure is shown with alert and gives false.
 bool copy_file_with_alert(const char* src, const char* dest);
+// Copies one map file of map from_map into map to_map: the patch copy when
+// it exists and copies, else the static one; nothing to copy is success
+// (mapedit/maps.cc).
+bool copy_map_file(const std::string& static_name, const std::string& patch_name, int from_map,
+                   int to_map);
 // Number typed in an entry: "0x" hexadecimal, else signed decimal; blanks
 // first are skipped; an empty text gives empty_value.
 int get_num_entry(GtkWidget* entry, int empty_value);

@@ -3,6 +3,7 @@
 // map menu built from a temporary game tree.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "mapedit/studio.h"
 #include "tests/mapedit/guikit.h"
 #include "tests/support/fake_engine.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 	class Audio_maps : public Studio_test {
@@ -191,4 +193,57 @@ TEST_F(Audio_maps, OneGotoMapPerChoiceAndNoneForARebuild) {
 	EXPECT_EQ(sent[0], (Bytes{0, 0}));
 	pump(100);
 	EXPECT_EQ(frames_of(35, from, 0).size(), 1u);
+}
+
+TEST_F(Audio_maps, NewMapProposesTheNextNumberAndRefusesAnExistingOne) {
+	make_map("static", 1);
+	make_map("patch", 3);
+	gtk_menu_item_activate(GTK_MENU_ITEM(widget("new_map_menu")));
+	EXPECT_TRUE(gtk_widget_get_visible(widget("newmap_dialog")));
+	EXPECT_EQ(studio->get_spin("newmap_num"), 4);
+	EXPECT_FALSE(gtk_widget_get_sensitive(widget("newmap_name")));
+	gtk_spin_button_set_value(GTK_SPIN_BUTTON(widget("newmap_num")), 3);
+	gtk_button_clicked(GTK_BUTTON(widget("newmap_ok")));
+	ASSERT_FALSE(responder->asked().empty());
+	EXPECT_EQ(responder->asked().back().text, "Map 03 already exists");
+	EXPECT_TRUE(gtk_widget_get_visible(widget("newmap_dialog")));
+
+	gtk_spin_button_set_value(GTK_SPIN_BUTTON(widget("newmap_num")), 4);
+	gtk_button_clicked(GTK_BUTTON(widget("newmap_ok")));
+	EXPECT_FALSE(gtk_widget_get_visible(widget("newmap_dialog")));
+	EXPECT_TRUE(file_exists(home.file("patch/map04")));
+	EXPECT_TRUE(file_exists(home.file("gamedat/map04")));
+	EXPECT_EQ(map_labels(), (std::vector<std::string>{"Map #01", "Map #03", "Map #04"}));
+}
+
+TEST_F(Audio_maps, NewMapCopiesThePatchFileElseTheStaticOneAndOnlyExistingStates) {
+	make_map("static", 0x1a);
+	make_map("patch", 0x1a);
+	make_map("patch", 2);
+	make_map("gamedat", 0x1a);
+	write_whole_file(home.file("patch/map1a/u7map"), "patch terrain");
+	write_whole_file(home.file("static/map1a/u7map"), "static terrain");
+	write_whole_file(home.file("static/map1a/u7ifix00"), "fixed 00");
+	write_whole_file(home.file("static/map1a/u7ifix01"), "fixed 01");
+	write_whole_file(home.file("gamedat/map1a/u7ireg05"), "state 05");
+	gtk_menu_item_activate(GTK_MENU_ITEM(widget("new_map_menu")));
+	gtk_spin_button_set_value(GTK_SPIN_BUTTON(widget("newmap_num")), 0x30);
+	gtk_spin_button_set_range(GTK_SPIN_BUTTON(widget("newmap_copy_num")), 0, 255);
+	gtk_spin_button_set_value(GTK_SPIN_BUTTON(widget("newmap_copy_num")), 0x1a);
+	for (const char* id : {"newmap_copy_flats", "newmap_copy_fixed", "newmap_copy_ireg"}) {
+		gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget(id)), TRUE);
+	}
+	gtk_button_clicked(GTK_BUTTON(widget("newmap_ok")));
+	EXPECT_EQ(read_whole_file(home.file("patch/map30/u7map")), "patch terrain");
+	EXPECT_EQ(read_whole_file(home.file("patch/map30/u7ifix00")), "fixed 00");
+	EXPECT_EQ(read_whole_file(home.file("patch/map30/u7ifix01")), "fixed 01");
+	EXPECT_FALSE(file_exists(home.file("patch/map30/u7ifix02")));
+	EXPECT_EQ(read_whole_file(home.file("gamedat/map30/u7ireg05")), "state 05");
+	EXPECT_FALSE(file_exists(home.file("gamedat/map30/u7ireg00")));
+
+	// Without a patch copy the static file is taken.
+	std::remove(home.file("patch/map1a/u7map").c_str());
+	EXPECT_TRUE(copy_map_file("<STATIC>/u7map", "<PATCH>/u7map", 0x1a, 2));
+	EXPECT_EQ(read_whole_file(home.file("patch/map02/u7map")), "static terrain");
+	EXPECT_FALSE(copy_map_file(std::string(120, 'x'), "<PATCH>/u7map", 0x1a, 2));
 }
