@@ -5,6 +5,7 @@
 
 #include "mapedit/codepage.h"
 #include "mapedit/link.h"
+#include "mapedit/shapecommands.h"
 #include "mapedit/shapefile.h"
 #include "mapedit/shapegroup.h"
 #include "mapedit/studio.h"
@@ -114,6 +115,7 @@ Shape_chooser::Shape_chooser(Vga_file* file, const std::uint8_t* pal, int width,
 	                                    GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
 	                                    GDK_KEY_PRESS_MASK);
 	gtk_widget_set_can_focus(area, TRUE);
+	g_signal_connect(area, "key-press-event", G_CALLBACK(on_draw_key_press), this);
 	gtk_widget_set_size_request(area, width, height);
 	with_margins(area, 4, 4, 2, 2);
 	gtk_container_add(GTK_CONTAINER(frame), area);
@@ -485,8 +487,9 @@ void Shape_chooser::button_pressed(int button, double x, double y, bool double_c
 		}
 		show_status();
 	}
-	(void)double_click;
-	(void)was; // The double click opens the shape information with the shape commands.
+	if (double_click && was >= 0 && was == selected) {
+		open_info();
+	}
 	if (button == 3) {
 		GtkMenu* menu = create_popup();
 		gtk_menu_popup_at_pointer(menu, event);

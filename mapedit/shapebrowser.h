@@ -42,6 +42,16 @@ public:
 	void show(int x, int y, int w, int h) override;
 	int  get_selected_id() override;
 	void redraw() override { render(); }
+	// The commands (mapedit/shapecommands.cc).
+	GtkMenu* create_popup() override;
+	void     locate(bool upwards) override;
+	void     new_frame();
+	void     delete_frame();
+	void     open_info();
+	// After a frame was added or deleted: frames mode lays out again, the
+	// selected frame stays within the shape (the selection is cleared when
+	// the shape has none left), then a render.
+	void frames_changed();
 
 	// The status line from the selection (or the shapes in view).
 	void show_status();

@@ -14,7 +14,6 @@
 #include "files/utils.h"
 #include "imaging/ibuf8.h"
 #include "imaging/pngio.h"
-#include "mapedit/notbuilt.h"
 #include "mapedit/objbrowser.h"
 #include "mapedit/shapebrowser.h"
 #include "mapedit/shapecommands.h"
@@ -55,11 +54,6 @@ namespace {
 		char num[16];
 		std::snprintf(num, sizeof num, "%02d.png", i);
 		return base + num;
-	}
-
-	// Group windows show the changed shape too.
-	void update_group_windows() {
-		not_built_yet("update_group_windows");
 	}
 
 	// The pixels of a picture read with import_png8, freed on leaving.
