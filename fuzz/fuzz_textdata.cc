@@ -7,6 +7,9 @@
 // paperdol_info.txt gets one more round: an item whose first frame reads
 // as -1 is written without frames (-1 ends the list), and a missing first
 // frame reads as 0, so only the second and third saves must agree there.
+// gump_info.txt too: a container extra of 0 is written as no extra, and a
+// line without one keeps the static copy's extra, like an editor-cleared
+// area that has no form in the patch file.
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -71,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 			return load_and_save(vfs, file, path);
 		};
 		std::string first = load_and_save(vfs, file, path);
-		if (std::string(file.name) == "paperdol_info") {
+		if (std::string(file.name) == "paperdol_info" || std::string(file.name) == "gump_info") {
 			first = round(first);
 		}
 		const std::string second = round(first);
