@@ -85,8 +85,9 @@ bool ZorelStudio::save_all() {
 			files->flush_all();
 		} catch (const zorel_exception& e) {
 			alert("%s", e.what());
-			ok = false;
 		}
+		// A file whose write failed stays modified (its message was shown).
+		ok = !files->is_modified() && ok;
 	}
 	// The shape information and the map are saved even when a file above
 	// failed: they do not depend on it.

@@ -5,6 +5,7 @@
 // at shut-down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "files/utils.h"
 #include "mapedit/handlers.h"
 #include "mapedit/payloads.h"
+#include "shapes/vgafile.h"
 #include "tests/mapedit/guikit.h"
 #include "tests/support/fake_engine.h"
 
@@ -399,4 +401,135 @@ TEST_F(Menus, ShutDownWritesTheFourKeys) {
 	EXPECT_EQ(text, std::to_string(w));
 	conf.value("config/zstudio/main/height", text);
 	EXPECT_EQ(text, std::to_string(h));
+}
+
+namespace {
+	// A game with a 200-shape shapes.vga, its empty shape data files and a
+	// patch folder, opened at start-up.
+	class Saving : public Studio_test {
+	protected:
+		void SetUp() override {
+			Studio_test::SetUp();
+			if (IsSkipped()) {
+				return;
+			}
+			write_config("<default_game>testgame</default_game>");
+			const std::string st = home.file("testgame/static/");
+			write_shape_file((st + "shapes.vga").c_str(), nullptr, 200, false);
+			for (const char* name :
+			     {"shape_info.txt", "bodies.txt", "paperdol_info.txt", "gump_info.txt"}) {
+				write_whole_file(st + name, "");
+			}
+			make_directory(home.file("testgame/patch").c_str(), 0755, false);
+			start();
+			ASSERT_NE(studio->get_shapes_file(), nullptr);
+		}
+		std::string patch(const char* name) const {
+			return home.file(std::string("testgame/patch/") + name);
+		}
+		std::vector<std::string> patch_files() const {
+			std::vector<std::string> names;
+			GDir* dir = g_dir_open(home.file("testgame/patch").c_str(), 0, nullptr);
+			for (const char* n; dir && (n = g_dir_read_name(dir));) {
+				names.push_back(n);
+			}
+			if (dir) {
+				g_dir_close(dir);
+			}
+			std::sort(names.begin(), names.end());
+			return names;
+		}
+	};
+} // namespace
+
+TEST_F(Saving, ShapeInformationClearsItsFlagsAndForcedWritesTheTexts) {
+	const std::size_t asked     = responder->asked().size();
+	studio->shape_info_modified = true;
+	studio->shape_data_modified = true;
+	EXPECT_TRUE(studio->write_shape_info(false));
+	EXPECT_FALSE(studio->shape_info_modified);
+	EXPECT_FALSE(studio->shape_data_modified);
+	EXPECT_FALSE(file_exists(patch("textmsg.txt")));
+	// Forced: the texts too, whatever the flags.
+	EXPECT_TRUE(studio->write_shape_info(true));
+	EXPECT_TRUE(file_exists(patch("textmsg.txt")));
+	EXPECT_EQ(responder->asked().size(), asked);
+}
+
+TEST_F(Saving, AFailedFlushIsShownAndTheRestIsStillSaved) {
+	// A folder where the shapes file would go: its replacement fails.
+	make_directory(patch("shapes.vga").c_str(), 0755, false);
+	studio->get_shapes_file()->set_modified();
+	studio->texts_modified = true;
+	const std::size_t n    = responder->asked().size();
+	EXPECT_FALSE(studio->save_all());
+	EXPECT_GT(responder->asked().size(), n);
+	EXPECT_TRUE(studio->get_shapes_file()->is_modified());
+	EXPECT_FALSE(studio->texts_modified);
+	EXPECT_TRUE(file_exists(patch("textmsg.txt")));
+	EXPECT_TRUE(studio->need_to_save());
+}
+
+TEST_F(Saving, FixingOldShapeInformationAsksTwice) {
+	const std::string text =
+	        "Older versions of Zorel Studio lost information when saving the following files:\n"
+	        "\t\t\"AMMO.DAT\", \"MONSTERS.DAT\", \"WEAPONS.DAT\"\n"
+	        "If you click \"yes\", Zorel Studio will reload the STATIC version of the above\n"
+	        "data files to recover the lost data. This will overwrite any modifications you\n"
+	        "may have done to the data of the shapes in the aforementioned files. For example,\n"
+	        "the Death Scythe's weapon information would be reloaded from the static file,\n"
+	        "but if you had added weapon information to a moongate, it would remain intact.\n"
+	        "\n"
+	        "\t\tAre you sure you want to proceed?";
+	const std::size_t n = responder->asked().size();
+	responder->answer_choice(1);
+	gtk_menu_item_activate(GTK_MENU_ITEM(widget("fix_old_shape_info")));
+	ASSERT_EQ(responder->asked().size(), n + 1);
+	EXPECT_EQ(responder->asked()[n].text, text);
+	EXPECT_EQ(responder->asked()[n].buttons, (std::vector<std::string>{"Yes", "No"}));
+	EXPECT_FALSE(studio->shape_info_modified);
+	responder->answer_choice(0);
+	responder->answer_choice(1);
+	gtk_menu_item_activate(GTK_MENU_ITEM(widget("fix_old_shape_info")));
+	ASSERT_EQ(responder->asked().size(), n + 3);
+	EXPECT_EQ(responder->asked()[n + 2].text,
+	          "The data has been reloaded. You should save shape information now.\n\n\t\tDo you "
+	          "wish to save the shape information now?");
+	EXPECT_TRUE(studio->shape_info_modified);
+	EXPECT_TRUE(studio->shape_data_modified);
+}
+
+TEST_F(Saving, QuitEndsTheLoopUnlessTheSaveFailed) {
+	// Nothing modified: the loop ends.
+	g_idle_add(
+	        [](gpointer) -> gboolean {
+		        on_main_window_quit(nullptr, nullptr);
+		        return G_SOURCE_REMOVE;
+	        },
+	        nullptr);
+	studio->run();
+	// A text write that fails keeps the loop running.
+	add_system_path("<PATCH>", home.file("missing"));
+	studio->texts_modified = true;
+	responder->answer_choice(0);
+	static bool quit_by_timer = false;
+	quit_by_timer             = false;
+	g_idle_add(
+	        [](gpointer) -> gboolean {
+		        on_main_window_quit(nullptr, nullptr);
+		        return G_SOURCE_REMOVE;
+	        },
+	        nullptr);
+	g_timeout_add(
+	        300,
+	        [](gpointer) -> gboolean {
+		        quit_by_timer = true;
+		        gtk_main_quit();
+		        return G_SOURCE_REMOVE;
+	        },
+	        nullptr);
+	studio->run();
+	EXPECT_TRUE(quit_by_timer);
+	EXPECT_TRUE(studio->texts_modified);
+	add_system_path("<PATCH>", home.file("testgame/patch"));
 }
