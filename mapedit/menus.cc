@@ -11,7 +11,9 @@
 #include "files/utils.h"
 #include "mapedit/handlers.h"
 #include "mapedit/notbuilt.h"
+#include "mapedit/objbrowser.h"
 #include "mapedit/responder.h"
+#include "mapedit/shapedraw.h"
 #include "mapedit/studio.h"
 #include "shapes/gumpinf.h"
 #include "shapes/items.h"
@@ -63,6 +65,17 @@ namespace {
 		if (gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item))) {
 			studio().send_u16(Server_message_type::set_edit_mode, mode);
 		}
+	}
+
+	// A browser's drawer works only while its panel sits in a window; other
+	// drawers always do.
+	bool browser_panel_placed(Shape_draw* d) {
+		auto* b = dynamic_cast<Object_browser*>(d);
+		if (!b) {
+			return true;
+		}
+		GtkWidget* panel = b->get_widget();
+		return panel && gtk_widget_is_toplevel(gtk_widget_get_toplevel(panel));
 	}
 
 	Shapes_vga_file* main_shapes(Shape_file_info* info) {
@@ -275,7 +288,7 @@ void ZorelStudio::terrain_editing_toggled(bool on) {
 		gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(get_widget("paint1")), TRUE);
 	} else {
 		if (browser) {
-			not_built_yet("Object_browser::terrain_edit_off");
+			browser->terrain_edit_off();
 		}
 		set_spin("hide_lift_spin", 255, true);
 		gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(get_widget("move1")), TRUE);
@@ -291,10 +304,19 @@ gboolean ZorelStudio::palette_cycle_tick(gpointer user) {
 			rotate_range(s->palette, r);
 		}
 	}
-	if (s->palette_cycling || s->animating_shapes) {
-		// The drawers' palette reload and animation tick come with the
-		// drawing widgets.
-		not_built_yet("Shape_draw palette and animation tick");
+	if (!s->palette_cycling && !s->animating_shapes) {
+		return G_SOURCE_CONTINUE;
+	}
+	for (Shape_draw* d = Shape_draw::first_drawer(); d; d = d->next_drawer()) {
+		if (!browser_panel_placed(d)) {
+			continue;
+		}
+		if (s->palette_cycling && s->palette.size() >= 768) {
+			d->set_palette(s->palette.data(), 224, 31);
+		}
+		if (s->animating_shapes) {
+			d->anim_tick();
+		}
 	}
 	return G_SOURCE_CONTINUE;
 }

@@ -13,7 +13,9 @@
 #include "conf/Configuration.h"
 #include "files/utils.h"
 #include "mapedit/handlers.h"
+#include "mapedit/objbrowser.h"
 #include "mapedit/payloads.h"
+#include "mapedit/shapedraw.h"
 #include "shapes/vgafile.h"
 #include "tests/mapedit/guikit.h"
 #include "tests/support/fake_engine.h"
@@ -532,4 +534,25 @@ TEST_F(Saving, QuitEndsTheLoopUnlessTheSaveFailed) {
 	EXPECT_TRUE(quit_by_timer);
 	EXPECT_TRUE(studio->texts_modified);
 	add_system_path("<PATCH>", home.file("testgame/patch"));
+}
+
+TEST_F(Saving, TheTimerReloadsTheCyclingColoursOfAShownBrowser) {
+	GtkTreePath* p = gtk_tree_path_new_from_string("0:0");
+	gtk_tree_view_set_cursor(GTK_TREE_VIEW(widget("file_list")), p, nullptr, FALSE);
+	gtk_tree_path_free(p);
+	pump(50);
+	auto* drawer = dynamic_cast<Shape_draw*>(studio->get_browser());
+	ASSERT_NE(drawer, nullptr);
+	std::vector<std::uint8_t> pal(768);
+	for (int i = 0; i < 768; ++i) {
+		pal[i] = static_cast<std::uint8_t>(i % 61);
+	}
+	Studio_test_access::set_palette(*studio, pal);
+	ZorelStudio::palette_cycle_tick(studio.get());
+	const std::uint32_t c252 = drawer->get_palette_colors()[252];
+	const std::uint32_t c253 = drawer->get_palette_colors()[253];
+	ZorelStudio::palette_cycle_tick(studio.get());
+	EXPECT_NE(drawer->get_palette_colors()[252], c252);
+	EXPECT_EQ(drawer->get_palette_colors()[252], c253);
+	save_screenshot(studio->get_main_window(), "menus_browser_shown");
 }
