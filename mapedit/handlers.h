@@ -28,7 +28,6 @@ G_MODULE_EXPORT void on_save_all1_activate(GtkMenuItem* item, gpointer user);
 G_MODULE_EXPORT void on_new_shapes_file_activate(GtkMenuItem* item, gpointer user);
 G_MODULE_EXPORT void on_new_shape_file_activate(GtkMenuItem* item, gpointer user);
 G_MODULE_EXPORT void on_save_shape_info1_activate(GtkMenuItem* item, gpointer user);
-G_MODULE_EXPORT void on_compile_usecode_menu_activate(GtkMenuItem* item, gpointer user);
 G_MODULE_EXPORT void on_fix_old_shape_info_activate(GtkMenuItem* item, gpointer user);
 G_MODULE_EXPORT void on_save_groups1_activate(GtkMenuItem* item, gpointer user);
 G_MODULE_EXPORT void on_save_combos1_activate(GtkMenuItem* item, gpointer user);

@@ -336,9 +336,6 @@ G_MODULE_EXPORT void on_new_shape_file_activate(GtkMenuItem*, gpointer) {
 G_MODULE_EXPORT void on_save_shape_info1_activate(GtkMenuItem*, gpointer) {
 	studio().write_shape_info(false);
 }
-G_MODULE_EXPORT void on_compile_usecode_menu_activate(GtkMenuItem*, gpointer) {
-	not_built_yet("compile_usecode");
-}
 G_MODULE_EXPORT void on_fix_old_shape_info_activate(GtkMenuItem*, gpointer) {
 	studio().fix_old_shape_info();
 }
