@@ -211,8 +211,9 @@ void ZorelStudio::new_game() {
 	if (app) {
 		gtk_window_get_size(GTK_WINDOW(app), &window_width, &window_height);
 	}
-	// The unsaved-changes test belongs to the save-all command.
-	not_built_yet("need_to_save");
+	if (!may_close()) {
+		return;
+	}
 	run_file_chooser("Choose new game directory", "<SAVEHOME>", nullptr, {},
 	                 GTK_FILE_CHOOSER_ACTION_CREATE_FOLDER, new_game_folder_chosen, this);
 }

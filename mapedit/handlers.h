@@ -15,6 +15,47 @@ G_MODULE_EXPORT gboolean zorel_widget_hide(GtkWidget* widget);
 // The file list: opens the chosen file's browser.
 G_MODULE_EXPORT void on_filelist_tree_cursor_changed(GtkTreeView* view, gpointer user);
 
+G_MODULE_EXPORT gboolean on_main_window_configure_event(GtkWidget* widget, GdkEvent* event,
+                                                        gpointer user);
+G_MODULE_EXPORT gboolean on_main_window_delete_event(GtkWidget* widget, GdkEvent* event,
+                                                     gpointer user);
+G_MODULE_EXPORT void     on_main_window_quit(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT gboolean on_main_window_focus_in_event(GtkWidget* widget, GdkEvent* event,
+                                                       gpointer user);
+
+// Menus and tool controls.
+G_MODULE_EXPORT void on_save_all1_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_new_shapes_file_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_new_shape_file_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_save_shape_info1_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_fix_old_shape_info_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_save_groups1_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_save_combos1_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_save_presets1_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_reload_css_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_save_map_menu_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_read_map_menu_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_write_minimap_menu_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_reload_usecode_menu_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_cut1_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_copy1_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_paste1_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_properties1_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_basic_properties1_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_move1_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_paint1_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_paint_with_chunks1_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_pick_for_combo1_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_select_chunks1_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_pick_for_edit1_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_tile_grid_button_toggled(GtkToggleButton* button, gpointer user);
+G_MODULE_EXPORT void on_bbox_color_combo_changed(GtkComboBox* combo, gpointer user);
+G_MODULE_EXPORT void on_egg_area_combo_changed(GtkComboBox* combo, gpointer user);
+G_MODULE_EXPORT void on_edit_lift_spin_changed(GtkSpinButton* spin, gpointer user);
+G_MODULE_EXPORT void on_hide_lift_spin_changed(GtkSpinButton* spin, gpointer user);
+G_MODULE_EXPORT void on_unused_shapes1_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void on_edit_terrain_button_toggled(GtkToggleButton* button, gpointer user);
+
 // Prompt dialog.
 G_MODULE_EXPORT void     on_prompt3_yes_clicked(GtkButton* button, gpointer user);
 G_MODULE_EXPORT void     on_prompt3_no_clicked(GtkButton* button, gpointer user);

@@ -121,7 +121,7 @@ ZorelStudio::ZorelStudio(int argc, char** argv) {
 	// 19.
 	connect_engine_toggles();
 	// 20.
-	not_built_yet("palette_cycle_tick");
+	palette_timer = g_timeout_add(100, palette_cycle_tick, this);
 	// 21.
 	set_engine_controls_sensitive(false);
 	// 22.
@@ -153,6 +153,12 @@ ZorelStudio::ZorelStudio(int argc, char** argv) {
 }
 
 ZorelStudio::~ZorelStudio() {
+	not_built_yet("clear_editing_files");
+	write_shutdown_keys();
+	if (palette_timer != 0) {
+		g_source_remove(palette_timer);
+		palette_timer = 0;
+	}
 	shut_down_server_link();
 	// A running compile is stopped and reaped; the usecode browser lets its
 	// dialog go before the windows below.

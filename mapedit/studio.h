@@ -229,6 +229,41 @@ public:
 	bool texts_modified      = false; // Item names, messages or misc names.
 	bool npcs_modified       = false; // An edited NPC was sent to the engine.
 
+	// --- Main window and shut-down (mapedit/mainwindow.cc) -----------------
+	// Whether anything is unsaved: groups, presets, open files, the four
+	// flags, then a connected engine's map (asked synchronously).
+	bool need_to_save();
+	// Stores the main window's allocation for the keys written at exit.
+	void remember_window_size();
+	// The close prompt of closing and Quit: false when the user cancelled,
+	// or answered Yes and saving failed (nothing unsaved may be lost).
+	bool may_close();
+	// Any open file's groups changed / write those groups; false when a
+	// write failed (its groups stay modified).
+	bool groups_modified() const;
+	bool save_groups();
+	// The presets' windows are not built: never modified, nothing to save.
+	bool shape_presets_modified() const { return false; }
+	bool npc_presets_modified() const { return false; }
+
+	// --- Menus and tool controls (mapedit/menus.cc) --------------------------
+	// Saves everything; false when some part could not be written (shown
+	// to the user; that part stays modified).
+	bool save_all();
+	// Writes the shape information and the texts; false when a write
+	// failed, whose flags then stay set.
+	bool write_shape_info(bool force);
+	void new_shape_file(bool archive);
+	void fix_old_shape_info();
+	void reload_css();
+	void find_unused_shapes();
+	void show_unused_shapes(const std::uint8_t* bitmap, int length);
+	void terrain_editing_toggled(bool on);
+	// The 100 ms timer's work: cycles the palette and ticks the drawers.
+	static gboolean palette_cycle_tick(gpointer user);
+	// Sends an edit-lift, hide-lift or edit-mode value (u16).
+	void send_u16(Server_message_type type, int value);
+
 	// --- Game information (mapedit/gameinfo.cc) -----------------------------
 	void open_game_information();
 	void apply_game_information();
@@ -274,6 +309,7 @@ private:
 	                       int category, const std::vector<std::pair<const char*, int>>& extra);
 	template <class Change> void renumber_groups(Change change);
 	void       setup_edit_modes();
+	void       write_shutdown_keys();
 	GtkWidget* prompt_dialog_icon();
 	// Engine link pieces (mapedit/studiolink.cc).
 	void            connect_engine_toggles();

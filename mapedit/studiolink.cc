@@ -30,7 +30,6 @@ namespace {
 	constexpr char barge_editor[]     = "open_barge_editor";
 	constexpr char container_editor[] = "open_container_editor";
 	constexpr char combo_editor[]     = "create_combo_editor";
-	constexpr char unused_shapes[]    = "show_unused_shapes";
 
 	void info(ZorelStudio& studio, const std::uint8_t* payload, int length) {
 		studio.info_received(payload, length);
@@ -57,6 +56,10 @@ namespace {
 		}
 	}
 
+	void unused_shapes(ZorelStudio& studio, const std::uint8_t* payload, int length) {
+		studio.show_unused_shapes(payload, length);
+	}
+
 	void usecode_debug(ZorelStudio&, const std::uint8_t*, int) {
 		std::cerr << "Warning: got a usecode debugging message! (ignored)" << std::endl;
 	}
@@ -78,7 +81,7 @@ namespace {
 	        {Server_message_type::view_pos, view_pos},
 	        {Server_message_type::combo_pick, not_built<combo_editor>},
 	        {Server_message_type::combo_toggle, not_built<combo_editor>},
-	        {Server_message_type::unused_shapes, not_built<unused_shapes>},
+	        {Server_message_type::unused_shapes, unused_shapes},
 	        {Server_message_type::select_status, select_status},
 	        {Server_message_type::play_audio, play_audio},
 	        {Server_message_type::usecode_debug, usecode_debug},

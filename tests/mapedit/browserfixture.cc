@@ -9,6 +9,8 @@ void Demo_browser_test::SetUp() {
 		return;
 	}
 	start();
+	// The browsers' clocks are ticked by hand here.
+	Studio_test_access::stop_palette_timer(*studio);
 	add_system_path("<STATIC>", demo_static());
 	add_system_path("<PATCH>", patch.path());
 	palette = test_palette();

@@ -34,6 +34,14 @@ struct Studio_test_access {
 		s.palette = std::move(pal);
 	}
 	static bool reply_awaited(const ZorelStudio& s) { return s.reply_callback != nullptr; }
+	// Stops the 100 ms palette and animation timer, for tests that tick
+	// the drawers themselves.
+	static void stop_palette_timer(ZorelStudio& s) {
+		if (s.palette_timer != 0) {
+			g_source_remove(s.palette_timer);
+			s.palette_timer = 0;
+		}
+	}
 	static void set_xforms(ZorelStudio& s, std::vector<std::array<std::uint8_t, 256>> tables) {
 		s.xforms = std::move(tables);
 	}
