@@ -1,5 +1,7 @@
 #include "mapedit/studio.h"
 
+#include "mapedit/comboeditor.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -153,6 +155,8 @@ ZorelStudio::ZorelStudio(int argc, char** argv) {
 }
 
 ZorelStudio::~ZorelStudio() {
+	// Before the builder's windows it draws on.
+	combo_editor.reset();
 	shut_down_server_link();
 	// A running compile is stopped and reaped; the usecode browser lets its
 	// dialog go before the windows below.
