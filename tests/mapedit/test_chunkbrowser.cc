@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "mapedit/shapegroup.h"
 #include "mapedit/studio.h"
 #include "tests/mapedit/browserfixture.h"
 #include "tests/support/fake_engine.h"
@@ -224,4 +225,34 @@ TEST_F(ChunkBrowser, ThroughTheFakeEngine) {
 	EXPECT_EQ(frame->payload, (Bytes{0x00, 0x00}));
 	EXPECT_EQ(b.get_chunk(0)[0], 2);
 	studio->disconnect_from_server();
+}
+
+// A group browser never reorders the file under its group; a selection
+// past a shrunk list is cleared; a short swap reply changes nothing.
+TEST_F(ChunkBrowser, GroupsDoNotMoveAndShrinkingClearsTheSelection) {
+	Shape_group_file groups("u7chunks.grp");
+	Shape_group      grp("g", &groups);
+	grp.add(1);
+	grp.add(40); // stale: no such chunk, an empty cell
+	stream = std::make_unique<std::istringstream>(std::string(512 * 4, '\0'));
+	Chunk_chooser g(shapes.get(), stream.get(), palette.data(), 400, 64, &grp);
+	g.set_sender([this](int type, const unsigned char* data, int len) {
+		sent.push_back({type, Bytes(data, data + len)});
+		return 0;
+	});
+	g.reset_layout(false);
+	g.select(0);
+	g.move(false);
+	EXPECT_EQ(sent.back().type, 33);
+	EXPECT_EQ(g.get_move_down(), nullptr); // no Move arrows at all
+	EXPECT_EQ(g.get_chunk(40), nullptr);
+
+	Chunk_chooser& b = make(std::string(512 * 3, '\0'));
+	b.select(2);
+	const unsigned char swap_short[3] = {1, 0, 1};
+	b.handle_reply(14, swap_short, 2);
+	EXPECT_EQ(b.get_selected_id(), 2);
+	const unsigned char deleted[3] = {2, 0, 1};
+	b.handle_reply(16, deleted, 3);
+	EXPECT_EQ(b.get_selected(), -1);
 }
