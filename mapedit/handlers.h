@@ -86,6 +86,7 @@ G_MODULE_EXPORT void on_main_map_activate(GtkMenuItem* item, gpointer user);
 G_MODULE_EXPORT void on_newmap_activate(GtkMenuItem* item, gpointer user);
 G_MODULE_EXPORT void on_newmap_ok_clicked(GtkButton* button, gpointer user);
 
+
 // Combo editor.
 G_MODULE_EXPORT void     on_new_combo1_activate(GtkMenuItem* item, gpointer user);
 G_MODULE_EXPORT void     on_save_combos1_activate(GtkMenuItem* item, gpointer user);
