@@ -126,6 +126,21 @@ G_MODULE_EXPORT void on_play_audio_stop_clicked(GtkButton* button, gpointer user
 G_MODULE_EXPORT void on_main_map_activate(GtkMenuItem* item, gpointer user);
 G_MODULE_EXPORT void on_newmap_activate(GtkMenuItem* item, gpointer user);
 G_MODULE_EXPORT void on_newmap_ok_clicked(GtkButton* button, gpointer user);
+
+
+// Combo editor.
+G_MODULE_EXPORT void     on_new_combo1_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void     on_combo_remove_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_combo_apply_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_combo_ok_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_combo_cancel_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_combo_name_changed(GtkEntry* entry, gpointer user);
+G_MODULE_EXPORT void     on_combo_locx_changed(GtkSpinButton* spin, gpointer user);
+G_MODULE_EXPORT void     on_combo_locy_changed(GtkSpinButton* spin, gpointer user);
+G_MODULE_EXPORT void     on_combo_locz_changed(GtkSpinButton* spin, gpointer user);
+G_MODULE_EXPORT void     on_combo_order_changed(GtkSpinButton* spin, gpointer user);
+G_MODULE_EXPORT gboolean on_combo_draw_button_press_event(GtkWidget* area, GdkEventButton* event,
+                                                          gpointer user);
 }
 
 // Connected in code.
@@ -137,5 +152,6 @@ void     on_gameinfo_apply_clicked(GtkButton* button, gpointer user);
 gboolean draw_background_swatch(GtkWidget* widget, cairo_t* cr, gpointer user);
 void     on_connect_button_toggled(GtkToggleButton* button, gpointer user);
 void     on_play_button_toggled(GtkToggleButton* button, gpointer user);
+gboolean on_combo_win_delete_event(GtkWidget* window, GdkEvent* event, gpointer user);
 
 #endif

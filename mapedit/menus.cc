@@ -342,9 +342,6 @@ G_MODULE_EXPORT void on_fix_old_shape_info_activate(GtkMenuItem*, gpointer) {
 G_MODULE_EXPORT void on_save_groups1_activate(GtkMenuItem*, gpointer) {
 	studio().save_groups();
 }
-G_MODULE_EXPORT void on_save_combos1_activate(GtkMenuItem*, gpointer) {
-	not_built_yet("save_combos");
-}
 G_MODULE_EXPORT void on_save_presets1_activate(GtkMenuItem*, gpointer) {
 	not_built_yet("save_shape_presets");
 	not_built_yet("save_npc_presets");

@@ -240,6 +240,7 @@ void ZorelStudio::game_not_found(const std::string& game) {
 void ZorelStudio::set_game(const std::string& game, const std::string& mod) {
 	// 1.
 	set_browser("", nullptr);
+	close_combo_editor();
 	not_built_yet("clear_editing_files");
 	// 2, 3. A failed lookup leaves the open game as it was.
 	const int old_game = game_index;

@@ -135,6 +135,9 @@ public:
 
 	std::istream* get_stream() override { return stream.get(); }
 	void          flush() override;
+	// The chunk browser (mapedit/chunkbrowser.cc).
+	Object_browser* create_browser(Shape_file_info* shapes_file, const std::uint8_t* palette,
+	                               Shape_group* group) override;
 
 private:
 	std::unique_ptr<std::istream> stream;

@@ -1,5 +1,7 @@
 #include "mapedit/studio.h"
 
+#include "mapedit/comboeditor.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -159,6 +161,8 @@ ZorelStudio::~ZorelStudio() {
 		g_source_remove(palette_timer);
 		palette_timer = 0;
 	}
+	// Before the builder's windows it draws on.
+	combo_editor.reset();
 	shut_down_server_link();
 	// A running compile is stopped and reaped; the usecode browser lets its
 	// dialog go before the windows below.

@@ -31,6 +31,7 @@ class Object_browser;
 class Exec_panel;
 class Usecode_browser;
 class Locator;
+class Combo_editor;
 
 // Deleters for the GObjects the application object owns.
 struct Gobject_unref {
@@ -122,6 +123,16 @@ public:
 	void renumber_groups_insert(int n);
 	void renumber_groups_delete(int n);
 	void renumber_groups_swap(int n);
+
+	// --- Combos (mapedit/comboeditor.cc) ------------------------------------
+	// A new combo editor (after the discard prompt of the one open), shown,
+	// with the engine put into pick-for-combo mode.
+	void          create_combo_editor();
+	void          close_combo_editor();
+	void          save_combos();
+	Combo_editor* get_combo_editor() const { return combo_editor.get(); }
+	// Messages 22 and 23: the object for the editor, opened when hidden.
+	void combo_picked(const std::uint8_t* payload, int length, bool toggle);
 
 	// --- Start-up pieces ----------------------------------------------------
 	void create_zoom_box();
@@ -391,6 +402,7 @@ private:
 	std::unique_ptr<Usecode_browser> usecode_browser;
 	// Windows made on first use.
 	std::unique_ptr<Locator> locator;
+	std::unique_ptr<Combo_editor>              combo_editor;
 };
 
 // The prompt for code without the object at hand.

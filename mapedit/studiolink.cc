@@ -29,7 +29,6 @@ namespace {
 	constexpr char npc_editor[]       = "open_npc_editor";
 	constexpr char barge_editor[]     = "open_barge_editor";
 	constexpr char container_editor[] = "open_container_editor";
-	constexpr char combo_editor[]     = "create_combo_editor";
 
 	void info(ZorelStudio& studio, const std::uint8_t* payload, int length) {
 		studio.info_received(payload, length);
@@ -40,6 +39,14 @@ namespace {
 		if (Locator* loc = studio.get_locator()) {
 			loc->view_changed(payload, length);
 		}
+	}
+
+	void combo_pick(ZorelStudio& studio, const std::uint8_t* payload, int length) {
+		studio.combo_picked(payload, length, false);
+	}
+
+	void combo_toggle(ZorelStudio& studio, const std::uint8_t* payload, int length) {
+		studio.combo_picked(payload, length, true);
 	}
 
 	void select_status(ZorelStudio& studio, const std::uint8_t* payload, int length) {
@@ -79,8 +86,8 @@ namespace {
 	        {Server_message_type::container, not_built<container_editor>},
 	        {Server_message_type::info, info},
 	        {Server_message_type::view_pos, view_pos},
-	        {Server_message_type::combo_pick, not_built<combo_editor>},
-	        {Server_message_type::combo_toggle, not_built<combo_editor>},
+	        {Server_message_type::combo_pick, combo_pick},
+	        {Server_message_type::combo_toggle, combo_toggle},
 	        {Server_message_type::unused_shapes, unused_shapes},
 	        {Server_message_type::select_status, select_status},
 	        {Server_message_type::play_audio, play_audio},

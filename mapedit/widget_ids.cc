@@ -135,6 +135,19 @@ const Widget_id studio_widget_ids[] = {
         {"loc_hscale", "GtkScale"},
         {"loc_vscale", "GtkScale"},
         {"loc_close", "GtkButton"},
+        // Combo editor.
+        {"new_combo1", "GtkMenuItem"},
+        {"combo_win", "GtkWindow"},
+        {"combo_draw", "GtkDrawingArea"},
+        {"combo_name", "GtkEntry"},
+        {"combo_locx", "GtkSpinButton"},
+        {"combo_locy", "GtkSpinButton"},
+        {"combo_locz", "GtkSpinButton"},
+        {"combo_order", "GtkSpinButton"},
+        {"combo_remove", "GtkButton"},
+        {"combo_apply", "GtkButton"},
+        {"combo_ok", "GtkButton"},
+        {"combo_cancel", "GtkButton"},
 };
 const std::size_t studio_widget_id_count = sizeof studio_widget_ids / sizeof studio_widget_ids[0];
 
@@ -142,6 +155,7 @@ const char* const code_connected_handlers[] = {
         "on_zoom_up_clicked",        "on_zoom_down_clicked",      "on_zoom_bilinear_toggled",
         "on_zoom_key_press",         "on_gameinfo_apply_clicked", "draw_background_swatch",
         "on_connect_button_toggled", "on_play_button_toggled",
+        "on_combo_win_delete_event",
 };
 const std::size_t code_connected_handler_count =
         sizeof code_connected_handlers / sizeof code_connected_handlers[0];

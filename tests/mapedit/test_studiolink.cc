@@ -375,7 +375,12 @@ TEST_F(Engine_link, UnhandledAndUnbuiltTypesKeepTheLink) {
 	        text, "Warning: received unhandled message 0; this message is being ignored.\n"));
 	EXPECT_TRUE(contains(text, "Warning: got a usecode debugging message! (ignored)\n"));
 	EXPECT_TRUE(contains(text, "Not built yet: open_object_editor\n")) << text;
-	EXPECT_TRUE(contains(text, "Not built yet: create_combo_editor\n")) << text;
+	// A combo pick without a game's shapes file opens no editor.
+	bool refused = false;
+	for (const Question& q : responder->asked()) {
+		refused = refused || q.text == "'shapes.vga' file isn't present";
+	}
+	EXPECT_TRUE(refused);
 	EXPECT_TRUE(studio->server_connected());
 	// An empty payload and the largest one are read and dispatched.
 	Fd_capture out(1);

@@ -1,0 +1,825 @@
+#include "mapedit/chunkbrowser.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "mapedit/link.h"
+#include "mapedit/shapefile.h"
+#include "mapedit/shapegroup.h"
+#include "mapedit/studio.h"
+#include "mapedit/zoom.h"
+#include "shapes/shapevga.h"
+
+namespace {
+	constexpr unsigned char chunk_header[10] = {0xff, 0xff, 0xff, 0xff, 'z', 'o', 'r', 'l', 0, 0};
+
+	int get_u16(const std::uint8_t* p) {
+		return p[0] | (p[1] << 8);
+	}
+
+	int get_i16(const std::uint8_t* p) {
+		return std::int16_t(std::uint16_t(get_u16(p)));
+	}
+
+	void put_u16(std::uint8_t* p, int v) {
+		p[0] = std::uint8_t(v & 0xff);
+		p[1] = std::uint8_t((v >> 8) & 0xff);
+	}
+
+	Chunk_chooser* self(gpointer user) {
+		return static_cast<Chunk_chooser*>(user);
+	}
+
+	gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer user) {
+		self(user)->configured();
+		return FALSE;
+	}
+
+	gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer user) {
+		GdkRectangle clip;
+		if (!gdk_cairo_get_clip_rectangle(cr, &clip)) {
+			return TRUE;
+		}
+		// In logical pixels as the press handler converts, rounded outwards.
+		const int z  = Shape_draw::settings().zoom;
+		const int x0 = to_logical(clip.x, z), y0 = to_logical(clip.y, z);
+		const int x1 = ((clip.x + clip.width) * 2 + z - 1) / z;
+		const int y1 = ((clip.y + clip.height) * 2 + z - 1) / z;
+		self(user)->set_drawing_context(cr);
+		self(user)->show(x0, y0, x1 - x0, y1 - y0);
+		self(user)->set_drawing_context(nullptr);
+		return TRUE;
+	}
+
+	gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer user) {
+		self(user)->button_pressed(int(event->button), event->x, event->y,
+		                           reinterpret_cast<GdkEvent*>(event));
+		return TRUE;
+	}
+
+	gboolean on_button_release(GtkWidget*, GdkEventButton*, gpointer user) {
+		self(user)->set_dragging(false);
+		return FALSE;
+	}
+
+	gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer user) {
+		Chunk_chooser* c = self(user);
+		if (!c->is_dragging() && c->get_selected() >= 0) {
+			c->start_drag(U7_TARGET_CHUNKNAME, U7_TARGET_CHUNKID,
+			              reinterpret_cast<GdkEvent*>(event));
+		}
+		return FALSE;
+	}
+
+	void on_drag_begin(GtkWidget*, GdkDragContext* context, gpointer user) {
+		self(user)->drag_begun(context);
+	}
+
+	void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* seldata, guint info, guint,
+	                      gpointer user) {
+		gchar* name = gdk_atom_name(gtk_selection_data_get_target(seldata));
+		std::cout << "In DRAG_DATA_GET of Chunk for " << info << " and '" << (name ? name : "")
+		          << "'" << std::endl;
+		g_free(name);
+		if (!is_drag_target_info(U7_TARGET_CHUNKID, int(info))) {
+			return;
+		}
+		const std::string text = self(user)->drag_payload();
+		if (text.empty()) {
+			return;
+		}
+		std::cout << "Setting selection data (" << self(user)->get_selected_id() << ")"
+		          << " (" << text.size() << ") '" << text << "'" << std::endl;
+		gtk_selection_data_set(seldata, gtk_selection_data_get_target(seldata), 8,
+		                       reinterpret_cast<const guchar*>(text.data()), int(text.size()));
+	}
+
+	void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* seldata,
+	                           guint, guint, gpointer user) {
+		gchar* name = gdk_atom_name(gtk_selection_data_get_data_type(seldata));
+		std::cout << "In DRAG_DATA_RECEIVED of Chunk for '" << (name ? name : "") << "'"
+		          << std::endl;
+		const Drop_data drop{name ? name : "", gtk_selection_data_get_format(seldata),
+		                     gtk_selection_data_get_data(seldata),
+		                     gtk_selection_data_get_length(seldata)};
+		self(user)->drop_received(drop);
+		g_free(name);
+	}
+
+	void on_vscroll(GtkAdjustment* adj, gpointer user) {
+		self(user)->vscrolled(int(gtk_adjustment_get_value(adj)));
+	}
+
+	void on_empty(GtkMenuItem*, gpointer user) {
+		self(user)->insert_terrain(false);
+	}
+
+	void on_duplicate(GtkMenuItem*, gpointer user) {
+		self(user)->insert_terrain(true);
+	}
+
+	void on_delete(GtkMenuItem*, gpointer user) {
+		self(user)->delete_terrain();
+	}
+
+	GtkWidget* with_margins(GtkWidget* w, int left, int right, int top, int bottom) {
+		gtk_widget_set_margin_start(w, left);
+		gtk_widget_set_margin_end(w, right);
+		gtk_widget_set_margin_top(w, top);
+		gtk_widget_set_margin_bottom(w, bottom);
+		return w;
+	}
+
+	GtkWidget* add_item(GtkWidget* menu, const char* label, GCallback cb, gpointer user) {
+		GtkWidget* item = gtk_menu_item_new_with_label(label);
+		gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+		g_signal_connect(item, "activate", cb, user);
+		return item;
+	}
+} // namespace
+
+Chunk_chooser::Chunk_chooser(Vga_file* shapes, std::istream* chunks, const std::uint8_t* pal,
+                             int width, int height, Shape_group* grp)
+    : Object_browser(grp, nullptr), Shape_draw(shapes, pal, gtk_drawing_area_new()),
+      chunk_stream(chunks) {
+	if (chunk_stream) {
+		chunk_stream->clear();
+		chunk_stream->seekg(0);
+		unsigned char head[10] = {};
+		chunk_stream->read(reinterpret_cast<char*>(head), sizeof head);
+		if (chunk_stream->bad()) {
+			std::cout << "Chunkfile has an error!" << std::endl;
+		}
+		if (chunk_stream->gcount() == 10 && std::memcmp(head, chunk_header, 10) == 0) {
+			chunk_size  = 768;
+			header_size = 10;
+		}
+		chunk_stream->clear();
+		chunk_stream->seekg(0, std::ios::end);
+		const std::streamoff end = chunk_stream->tellg();
+		if (end > header_size) {
+			chunk_count = int(std::min<std::streamoff>((end - header_size) / chunk_size, 65535));
+		}
+	}
+	chunk_cache.resize(std::size_t(chunk_count));
+
+	GtkWidget* top = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+	g_object_ref_sink(top);
+	set_widget(top);
+	GtkWidget* hbox = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+	gtk_box_pack_start(GTK_BOX(top), hbox, TRUE, TRUE, 0);
+	GtkWidget* frame = with_margins(gtk_frame_new(nullptr), 4, 4, 2, 2);
+	gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);
+	gtk_box_pack_start(GTK_BOX(hbox), frame, TRUE, TRUE, 0);
+
+	GtkWidget* area = get_drawing_area();
+	gtk_widget_add_events(area, GDK_EXPOSURE_MASK | GDK_BUTTON1_MOTION_MASK |
+	                                    GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
+	gtk_widget_set_can_focus(area, TRUE);
+	gtk_widget_set_size_request(area, width, height);
+	with_margins(area, 4, 4, 2, 2);
+	gtk_container_add(GTK_CONTAINER(frame), area);
+	g_signal_connect(area, "configure-event", G_CALLBACK(on_configure), this);
+	g_signal_connect(area, "draw", G_CALLBACK(on_draw), this);
+	g_signal_connect(area, "button-press-event", G_CALLBACK(on_button_press), this);
+	g_signal_connect(area, "button-release-event", G_CALLBACK(on_button_release), this);
+	g_signal_connect(area, "motion-notify-event", G_CALLBACK(on_motion), this);
+	g_signal_connect(area, "drag-begin", G_CALLBACK(on_drag_begin), this);
+	g_signal_connect(area, "drag-data-get", G_CALLBACK(on_drag_data_get), this);
+
+	GtkAdjustment* vadj = gtk_adjustment_new(0, 0, double(chunk_count) * 130, 1, 4, 1);
+	vscroll             = gtk_scrollbar_new(GTK_ORIENTATION_VERTICAL, vadj);
+	g_signal_connect(vadj, "value-changed", G_CALLBACK(on_vscroll), this);
+	gtk_box_pack_start(GTK_BOX(hbox), vscroll, FALSE, TRUE, 0);
+	enable_scroll_controller(area);
+
+	GtkWidget* status_row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+	gtk_box_pack_start(GTK_BOX(top), status_row, FALSE, FALSE, 0);
+	status_bar = with_margins(gtk_statusbar_new(), 4, 4, 2, 2);
+	gtk_box_pack_start(GTK_BOX(status_row), status_bar, TRUE, TRUE, 0);
+	status_context = gtk_statusbar_get_context_id(GTK_STATUSBAR(status_bar), "selection");
+	gtk_box_pack_start(GTK_BOX(status_row),
+	                   create_controls(group ? browser_locate : browser_locate | browser_move),
+	                   FALSE, FALSE, 0);
+	gtk_widget_show_all(top);
+	update_controls();
+}
+
+Chunk_chooser::~Chunk_chooser() {
+	drawing_area = nullptr;
+	gtk_widget_destroy(widget);
+	g_object_unref(widget);
+}
+
+int Chunk_chooser::shown_count() const {
+	return group ? group->size() : chunk_count;
+}
+
+int Chunk_chooser::shown_chunk(int i) const {
+	return group ? (*group)[i] : i;
+}
+
+int Chunk_chooser::zoom() const {
+	return settings().zoom;
+}
+
+int Chunk_chooser::view_width() const {
+	return to_logical(gtk_widget_get_allocated_width(get_drawing_area()), zoom());
+}
+
+int Chunk_chooser::view_height() const {
+	return to_logical(gtk_widget_get_allocated_height(get_drawing_area()), zoom());
+}
+
+bool Chunk_chooser::send(Server_message_type type, const std::uint8_t* data, int len) {
+	if (sender) {
+		return sender(int(type), data, len) >= 0;
+	}
+	ZorelStudio* studio = ZorelStudio::get_instance();
+	return studio && studio->send_to_server(type, data, len);
+}
+
+// --- The cache ------------------------------------------------------------------
+
+const std::uint8_t* Chunk_chooser::get_chunk(int n) {
+	// Stale or dropped group members name no chunk: an empty cell.
+	if (n < 0 || n >= chunk_count || n >= int(chunk_cache.size())) {
+		return nullptr;
+	}
+	if (chunk_cache[std::size_t(n)]) {
+		return chunk_cache[std::size_t(n)].get();
+	}
+	if (const std::uint8_t* got = fetch_from_engine(n)) {
+		return got;
+	}
+	return read_from_file(n);
+}
+
+const std::uint8_t* Chunk_chooser::fetch_from_engine(int n) {
+	const ZorelStudio* studio = ZorelStudio::get_instance();
+	if (sender || !studio || !studio->server_connected() || (rendering && render_timedout)) {
+		return nullptr;
+	}
+	std::uint8_t msg[2];
+	put_u16(msg, n);
+	if (!send(Server_message_type::send_terrain, msg, 2)) {
+		return nullptr;
+	}
+	if (!wait_for_server_response(100)) {
+		render_timedout = true;
+		return nullptr;
+	}
+	std::uint8_t reply[server_max_payload];
+	int          type = -1;
+	const int    len  = receive_server_message(type, reply, int(sizeof reply));
+	if (len < 2 || type != int(Server_message_type::send_terrain) || get_u16(reply) != n) {
+		return nullptr;
+	}
+	Set_chunk(reply, len);
+	return is_cached(n) ? chunk_cache[std::size_t(n)].get() : nullptr;
+}
+
+const std::uint8_t* Chunk_chooser::read_from_file(int n) {
+	auto buf = std::make_unique<std::uint8_t[]>(std::size_t(chunk_size));
+	bool ok  = false;
+	if (chunk_stream) {
+		chunk_stream->clear();
+		chunk_stream->seekg(std::streamoff(header_size) + std::streamoff(n) * chunk_size);
+		chunk_stream->read(reinterpret_cast<char*>(buf.get()), chunk_size);
+		ok = chunk_stream->gcount() == chunk_size;
+		chunk_stream->clear();
+	}
+	if (!ok) {
+		std::memset(buf.get(), 0, std::size_t(chunk_size));
+		std::cout << "Error reading chunk file" << std::endl;
+	}
+	chunk_cache[std::size_t(n)] = std::move(buf);
+	return chunk_cache[std::size_t(n)].get();
+}
+
+void Chunk_chooser::Set_chunk(const std::uint8_t* data, int len) {
+	if (!data || len != chunk_size + 4) {
+		std::cout << "Set_chunk:  Wrong data length" << std::endl;
+		return;
+	}
+	const int n = get_u16(data), total = get_u16(data + 2);
+	if (n >= total) {
+		std::cout << "Set_chunk:  Bad terrain # (" << n << ") received" << std::endl;
+		return;
+	}
+	if (total != chunk_count) {
+		if (int(chunk_cache.size()) < total) {
+			chunk_cache.resize(std::size_t(total));
+		}
+		chunk_count = total;
+		reset_layout(true);
+	}
+	if (!chunk_cache[std::size_t(n)]) {
+		chunk_cache[std::size_t(n)] = std::make_unique<std::uint8_t[]>(std::size_t(chunk_size));
+	}
+	std::memcpy(chunk_cache[std::size_t(n)].get(), data + 4, std::size_t(chunk_size));
+}
+
+// --- Layout and drawing -----------------------------------------------------------
+
+void Chunk_chooser::reset_layout(bool keep_selection_visible) {
+	layout_generation++;
+	const int    anchor = layout.anchor(selected);
+	Picture_flow flow(layout, view_width());
+	for (int i = 0, n = shown_count(); i < n; i++) {
+		flow.add(shown_chunk(i), 0, cell_size, cell_size);
+	}
+	flow.finish();
+	if (selected >= layout.entry_count()) {
+		selected = -1;
+		update_controls();
+	}
+	const int z = zoom();
+	if (vscroll) {
+		const Scroll_range r   = layout.vertical_range(to_logical(config_height, z), z);
+		GtkAdjustment*     adj = gtk_range_get_adjustment(GTK_RANGE(vscroll));
+		gtk_adjustment_configure(adj, r.value, r.lower, r.upper, r.step_increment, r.page_increment,
+		                         r.page_size);
+		if (keep_selection_visible) {
+			if (const auto top = layout.scroll_into_view(anchor, to_logical(config_width, z),
+			                                             to_logical(config_height, z))) {
+				gtk_adjustment_set_value(adj, *top);
+			}
+		}
+	}
+}
+
+void Chunk_chooser::vscrolled(int value) {
+	layout.scroll_to(value);
+	render();
+}
+
+void Chunk_chooser::configured() {
+	Shape_draw::configure();
+	GtkWidget* area = get_drawing_area();
+	const int  w = gtk_widget_get_allocated_width(area), h = gtk_widget_get_allocated_height(area);
+	if (w != config_width || h != config_height) {
+		config_width  = w;
+		config_height = h;
+		reset_layout(true);
+	}
+	render();
+	if (group && !drop_enabled) {
+		drop_enabled            = true;
+		const auto     t        = drag_targets(U7_TARGET_CHUNKID);
+		GtkTargetEntry tents[3] = {};
+		for (std::size_t i = 0; i < 3; i++) {
+			tents[i] = {const_cast<gchar*>(t[i].target), t[i].flags, t[i].info};
+		}
+		gtk_drag_dest_set(area, GTK_DEST_DEFAULT_ALL, tents, 3,
+		                  GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE));
+		g_signal_connect(area, "drag-data-received", G_CALLBACK(on_drag_data_received), this);
+	}
+}
+
+void Chunk_chooser::draw_chunk(Image_buffer8* buf, int n, int x, int y) {
+	const std::uint8_t* data = get_chunk(n);
+	if (!data || !vga_file) {
+		return;
+	}
+	auto*               shapes = dynamic_cast<Shapes_vga_file*>(vga_file);
+	const Draw_settings s      = settings();
+	const int           per    = chunk_size == 768 ? 3 : 2;
+	for (int pass = 0; pass < 2; pass++) {
+		for (int t = 0; t < 256; t++) {
+			const std::uint8_t* p = data + t * per;
+			int                 shape, frame;
+			if (per == 3) {
+				shape = get_u16(p);
+				frame = p[2];
+			} else {
+				shape = p[0] | ((p[1] & 3) << 8);
+				frame = p[1] >> 2;
+			}
+			if (shape >= vga_file->get_num_shapes()) {
+				continue;
+			}
+			Shape_frame* f = vga_file->get_shape(shape, frame);
+			if (!f || f->is_rle() != (pass == 1)) {
+				continue;
+			}
+			const int c = t % 16, r = t / 16;
+			if (pass == 0) {
+				f->paint(buf, x + c_tilesize + c_tilesize * c, y + c_tilesize + c_tilesize * r);
+			} else if (shapes && s.nxforms > 0 && shapes->info_for_shape(shape).is_translucent()) {
+				f->paint_rle_translucent(buf, x + 7 + c_tilesize * c, y + 7 + c_tilesize * r,
+				                         s.xforms, s.nxforms);
+			} else {
+				f->paint(buf, x + 7 + c_tilesize * c, y + 7 + c_tilesize * r);
+			}
+		}
+	}
+}
+
+void Chunk_chooser::render() {
+	if (!image_buffer) {
+		return;
+	}
+	rendering       = true;
+	render_timedout = false;
+	const int W = view_width(), H = view_height();
+	// A terrain reply taken in while drawing can lay the list out again:
+	// then the render starts over on the new layout.
+	for (int attempt = 0; attempt < 3; attempt++) {
+		const unsigned generation = layout_generation;
+		image_buffer->fill8(255);
+		const Entry_range range = layout.visible_entries(H);
+		bool              stale = false;
+		for (int i = range.begin; i < range.end && !stale; i++) {
+			const Shape_entry e  = layout.entries()[std::size_t(i)];
+			const int         sy = e.y - layout.scroll_offset();
+			const int         cx = std::max(e.x, 0), cy = std::max(sy, 0);
+			const int         cw = std::min(e.x + cell_size, W) - cx;
+			const int         ch = std::min(sy + cell_size, H) - cy;
+			if (cw > 0 && ch > 0) {
+				image_buffer->set_clip(cx, cy, cw, ch);
+				draw_chunk(image_buffer.get(), e.shape, e.x, sy);
+				image_buffer->clear_clip();
+			}
+			stale = generation != layout_generation;
+		}
+		if (!stale) {
+			break;
+		}
+	}
+	rendering = false;
+	if (GtkWidget* area = get_drawing_area()) {
+		gtk_widget_queue_draw(area);
+	}
+}
+
+void Chunk_chooser::show(int x, int y, int w, int h) {
+	Shape_draw::show(x, y, w, h);
+	if (selected < 0 || selected >= layout.entry_count() || !drawing_context) {
+		return;
+	}
+	const Shape_entry& e = layout.entries()[std::size_t(selected)];
+	const int          z = zoom();
+	cairo_save(drawing_context);
+	cairo_set_source_rgb(drawing_context, ((outline_color >> 16) & 255) / 255.0,
+	                     ((outline_color >> 8) & 255) / 255.0, (outline_color & 255) / 255.0);
+	cairo_set_line_width(drawing_context, z * 0.5);
+	cairo_rectangle(drawing_context, z * e.x / 2, z * (e.y - layout.scroll_offset()) / 2,
+	                z * e.width / 2, z * e.height / 2);
+	cairo_stroke(drawing_context);
+	cairo_restore(drawing_context);
+}
+
+// --- Selection and controls -----------------------------------------------------------
+
+int Chunk_chooser::get_selected_id() {
+	return selected >= 0 && selected < layout.entry_count()
+	               ? layout.entries()[std::size_t(selected)].shape
+	               : -1;
+}
+
+void Chunk_chooser::set_status(const std::string& text) {
+	GtkStatusbar* bar = GTK_STATUSBAR(status_bar);
+	if (status_id >= 0) {
+		gtk_statusbar_remove(bar, status_context, guint(status_id));
+		status_id = -1;
+	}
+	status_text = cut_status_text(text);
+	if (!status_text.empty()) {
+		status_id = int(gtk_statusbar_push(bar, status_context, status_text.c_str()));
+	}
+}
+
+void Chunk_chooser::update_controls() {
+	const int  id  = get_selected_id();
+	const bool any = id >= 0;
+	if (loc_down) {
+		gtk_widget_set_sensitive(loc_down, any);
+		gtk_widget_set_sensitive(loc_up, any);
+	}
+	// Moving reorders the terrain file, which a group's numbers would not
+	// follow: only the whole file's browser moves.
+	if (move_down) {
+		gtk_widget_set_sensitive(move_down, !group && any && id < chunk_count - 1);
+		gtk_widget_set_sensitive(move_up, !group && any && id > 0);
+	}
+}
+
+void Chunk_chooser::select(int index) {
+	if (index < 0 || index >= layout.entry_count()) {
+		return;
+	}
+	selected        = index;
+	const int    id = get_selected_id();
+	std::uint8_t msg[2];
+	put_u16(msg, id);
+	send(Server_message_type::set_edit_chunk, msg, 2);
+	update_controls();
+	char buf[40];
+	std::snprintf(buf, sizeof buf, "Chunk %d", id);
+	set_status(buf);
+}
+
+void Chunk_chooser::button_pressed(int button, double x, double y, GdkEvent* event) {
+	gtk_widget_grab_focus(get_drawing_area());
+	const int z   = zoom();
+	const int hit = layout.entry_at(int(x) * 2 / z, int(y) * 2 / z, view_height());
+	if (hit >= 0) {
+		select(hit);
+		locate_x = locate_y = -1;
+		render();
+	} else if (button == 1) {
+		if (selected >= 0) {
+			selected = -1;
+			locate_x = locate_y = -1;
+			render();
+		}
+		update_controls();
+		if (layout.entry_count() > 0) {
+			char buf[60];
+			std::snprintf(buf, sizeof buf, "Chunks %d to %d", layout.entries().front().shape,
+			              layout.entries().back().shape);
+			set_status(buf);
+		} else {
+			set_status("");
+		}
+	}
+	if (button == 3) {
+		gtk_menu_popup_at_pointer(create_popup(), event);
+	}
+}
+
+// --- Engine commands -------------------------------------------------------------
+
+void Chunk_chooser::send_locate(int chunk, bool upwards) {
+	std::uint8_t msg[7];
+	put_u16(msg, chunk);
+	put_u16(msg + 2, pending_delete == chunk ? -1 : locate_x);
+	put_u16(msg + 4, pending_delete == chunk ? -1 : locate_y);
+	msg[6] = upwards ? 1 : 0;
+	if (!send(Server_message_type::locate_terrain, msg, 7)) {
+		pending_delete = -1;
+	}
+}
+
+void Chunk_chooser::locate(bool upwards) {
+	const int id = get_selected_id();
+	if (id >= 0) {
+		send_locate(id, upwards);
+	}
+}
+
+void Chunk_chooser::move(bool upwards) {
+	const int c = get_selected_id();
+	if (group || c < 0 || (upwards && c == 0) || (!upwards && c >= chunk_count - 1)) {
+		return;
+	}
+	std::uint8_t msg[2];
+	put_u16(msg, upwards ? c - 1 : c);
+	send(Server_message_type::swap_terrain, msg, 2);
+}
+
+void Chunk_chooser::insert_terrain(bool duplicate) {
+	std::uint8_t msg[3];
+	put_u16(msg, -2);
+	msg[2] = duplicate ? 1 : 0;
+	send(Server_message_type::insert_terrain, msg, 3);
+}
+
+void Chunk_chooser::delete_terrain() {
+	const int id = get_selected_id();
+	if (id < 0) {
+		return;
+	}
+	pending_delete = id;
+	send_locate(id, false);
+}
+
+GtkMenu* Chunk_chooser::create_popup() {
+	GtkMenu* menu = create_popup_menu(true);
+	if (group) {
+		return menu;
+	}
+	const bool any     = get_selected_id() >= 0;
+	GtkWidget* newitem = gtk_menu_item_new_with_label("New...");
+	gtk_menu_shell_append(GTK_MENU_SHELL(menu), newitem);
+	GtkWidget* sub = gtk_menu_new();
+	gtk_menu_item_set_submenu(GTK_MENU_ITEM(newitem), sub);
+	add_item(sub, "Empty", G_CALLBACK(on_empty), this);
+	if (any) {
+		add_item(sub, "Duplicate", G_CALLBACK(on_duplicate), this);
+		add_item(GTK_WIDGET(menu), "Delete", G_CALLBACK(on_delete), this);
+	}
+	gtk_widget_show_all(GTK_WIDGET(menu));
+	return menu;
+}
+
+// --- Engine replies ----------------------------------------------------------------
+
+bool Chunk_chooser::handle_reply(int type, const unsigned char* data, int len) {
+	switch (Server_message_type(type)) {
+	case Server_message_type::locate_terrain:
+		locate_reply(data, len);
+		return true;
+	case Server_message_type::swap_terrain:
+		swap_reply(data, len);
+		return true;
+	case Server_message_type::insert_terrain:
+		insert_reply(data, len);
+		return true;
+	case Server_message_type::delete_terrain:
+		delete_reply(data, len);
+		return true;
+	case Server_message_type::send_terrain:
+		Set_chunk(data, len);
+		render();
+		return true;
+	default:
+		return false;
+	}
+}
+
+void Chunk_chooser::locate_reply(const std::uint8_t* data, int len) {
+	if (!data || len < 8) {
+		return;
+	}
+	const int  chunk = get_u16(data);
+	const bool found = data[7] != 0;
+	if (get_selected_id() == chunk && chunk >= 0) {
+		if (found) {
+			locate_x = get_i16(data + 2);
+			locate_y = get_i16(data + 4);
+			if (pending_delete >= 0) {
+				alert("Terrain %d is still in use", chunk);
+			}
+		} else if (pending_delete == chunk) {
+			std::uint8_t msg[2];
+			put_u16(msg, chunk);
+			send(Server_message_type::delete_terrain, msg, 2);
+		} else {
+			alert("Terrain %d not found.", chunk);
+		}
+	}
+	pending_delete = -1;
+}
+
+void Chunk_chooser::swap_reply(const std::uint8_t* data, int len) {
+	if (!data || len < 3 || data[2] == 0) {
+		return;
+	}
+	const int t = get_i16(data);
+	if (t < 0 || t >= chunk_count - 1) {
+		return;
+	}
+	get_chunk(t);
+	get_chunk(t + 1);
+	if (t + 1 >= chunk_count) { // a reply taken in above shrank the list
+		return;
+	}
+	std::swap(chunk_cache[std::size_t(t)], chunk_cache[std::size_t(t + 1)]);
+	if (ZorelStudio* studio = ZorelStudio::get_instance()) {
+		studio->renumber_groups_swap(t);
+	}
+	const int id = get_selected_id();
+	if (id == t) {
+		select(selected + 1);
+	} else if (id == t + 1) {
+		select(selected - 1);
+	}
+	render();
+}
+
+void Chunk_chooser::insert_reply(const std::uint8_t* data, int len) {
+	if (!data || len < 4) {
+		return;
+	}
+	if (data[3] == 0) {
+		alert("Terrain insert failed.");
+		return;
+	}
+	const int b = get_i16(data);
+	if (b < -2 || b >= chunk_count) {
+		return;
+	}
+	auto      fresh = std::make_unique<std::uint8_t[]>(std::size_t(chunk_size));
+	const int id    = get_selected_id();
+	if (data[2] && is_cached(id)) {
+		std::memcpy(fresh.get(), chunk_cache[std::size_t(id)].get(), std::size_t(chunk_size));
+	} else {
+		std::memset(fresh.get(), 0, std::size_t(chunk_size));
+	}
+	chunk_cache.resize(std::size_t(chunk_count));
+	ZorelStudio* studio = ZorelStudio::get_instance();
+	if (b == -2) {
+		if (studio) {
+			studio->renumber_groups_insert(chunk_count - 1);
+		}
+		chunk_cache.push_back(std::move(fresh));
+	} else if (b == -1) {
+		chunk_cache.push_back(std::move(fresh));
+	} else {
+		if (studio) {
+			studio->renumber_groups_insert(b);
+		}
+		chunk_cache.insert(chunk_cache.begin() + b + 1, std::move(fresh));
+	}
+	chunk_count++;
+	reset_layout(true);
+	render();
+}
+
+void Chunk_chooser::delete_reply(const std::uint8_t* data, int len) {
+	if (!data || len < 3) {
+		return;
+	}
+	if (data[2] == 0) {
+		alert("Terrain delete failed.");
+		return;
+	}
+	const int d = get_i16(data);
+	if (d < 0 || d >= chunk_count || d >= int(chunk_cache.size())) {
+		return;
+	}
+	if (ZorelStudio* studio = ZorelStudio::get_instance()) {
+		studio->renumber_groups_delete(d);
+	}
+	chunk_cache.erase(chunk_cache.begin() + d);
+	chunk_count--;
+	reset_layout(true);
+	render();
+}
+
+void Chunk_chooser::terrain_edit_off() {
+	for (auto& c : chunk_cache) {
+		c.reset();
+	}
+	render();
+}
+
+// --- Drag and drop -------------------------------------------------------------------
+
+std::string Chunk_chooser::drag_payload() {
+	const int id = get_selected_id();
+	if (id < 0) {
+		return {};
+	}
+	char      buf[chunk_drag_uri_size];
+	const int n = encode_chunk_drag_uri(buf, id);
+	return std::string(buf, std::size_t(std::max(n, 0)));
+}
+
+void Chunk_chooser::drag_begun(GdkDragContext* context) {
+	std::cout << "In DRAG_BEGIN of Chunk" << std::endl;
+	const int id = get_selected_id();
+	if (id < 0) {
+		return;
+	}
+	Image_buffer8 tbuf(cell_size, cell_size);
+	tbuf.fill8(255);
+	draw_chunk(&tbuf, id, 0, 0);
+	std::uint8_t msg[2];
+	put_u16(msg, id);
+	send(Server_message_type::drag_chunk, msg, 2);
+	if (!context) {
+		return;
+	}
+	GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, cell_size, cell_size);
+	guchar*    pixels = gdk_pixbuf_get_pixels(pixbuf);
+	const int  stride = gdk_pixbuf_get_rowstride(pixbuf);
+	for (int y = 0; y < cell_size; y++) {
+		for (int x = 0; x < cell_size; x++) {
+			const std::uint8_t  c   = tbuf.get_pixel8(x, y);
+			const std::uint32_t rgb = palette[c];
+			guchar*             p   = pixels + y * stride + 4 * x;
+			p[0]                    = guchar(rgb >> 16);
+			p[1]                    = guchar(rgb >> 8);
+			p[2]                    = guchar(rgb);
+			p[3]                    = c == 255 ? 0 : 255;
+		}
+	}
+	gtk_drag_set_icon_pixbuf(context, pixbuf, 126, 126);
+	g_object_unref(pixbuf);
+}
+
+bool Chunk_chooser::drop_received(const Drop_data& drop) {
+	if (!group) {
+		return false;
+	}
+	const auto chunk = accept_chunk_drop(drop);
+	if (!chunk) {
+		return false;
+	}
+	group->add(*chunk);
+	reset_layout(true);
+	render();
+	return true;
+}
+
+// The open-file object's browser lives here, beside the toolkit.
+Object_browser* Chunks_file_info::create_browser(Shape_file_info*    shapes_file,
+                                                 const std::uint8_t* palette, Shape_group* group) {
+	Vga_file* shapes = shapes_file ? shapes_file->get_vga_file() : nullptr;
+	return new Chunk_chooser(shapes, stream.get(), palette, 400, 64, group);
+}
