@@ -502,7 +502,7 @@ TEST_F(Engine_link, PendingCallbackGetsOneReplyThenIsCleared) {
 	EXPECT_EQ(log.replies[0].first, 53);
 	EXPECT_EQ(log.replies[0].second, (Bytes{1, 0, 2, 0, 3, 0, 0, 0}));
 	// With no browser shown the second reply goes nowhere.
-	EXPECT_FALSE(contains(err.text(), "Not built yet"));
+	EXPECT_FALSE(contains(err.text(), "handle_reply"));
 
 	// Its owner going clears it; another owner's leaves it alone.
 	Reply_log other;
