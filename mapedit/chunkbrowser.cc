@@ -785,20 +785,7 @@ void Chunk_chooser::drag_begun(GdkDragContext* context) {
 	if (!context) {
 		return;
 	}
-	GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, cell_size, cell_size);
-	guchar*    pixels = gdk_pixbuf_get_pixels(pixbuf);
-	const int  stride = gdk_pixbuf_get_rowstride(pixbuf);
-	for (int y = 0; y < cell_size; y++) {
-		for (int x = 0; x < cell_size; x++) {
-			const std::uint8_t  c   = tbuf.get_pixel8(x, y);
-			const std::uint32_t rgb = palette[c];
-			guchar*             p   = pixels + y * stride + 4 * x;
-			p[0]                    = guchar(rgb >> 16);
-			p[1]                    = guchar(rgb >> 8);
-			p[2]                    = guchar(rgb);
-			p[3]                    = c == 255 ? 0 : 255;
-		}
-	}
+	GdkPixbuf* pixbuf = buffer_pixbuf(tbuf);
 	gtk_drag_set_icon_pixbuf(context, pixbuf, 126, 126);
 	g_object_unref(pixbuf);
 }

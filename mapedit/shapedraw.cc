@@ -373,12 +373,19 @@ void Shape_draw::set_drag_icon(GdkDragContext* context, Shape_frame* frame) {
 	Image_buffer8 tbuf(w, h);
 	tbuf.fill8(255);
 	frame->paint(&tbuf, frame->get_xleft(), frame->get_yabove());
+	GdkPixbuf* pixbuf = buffer_pixbuf(tbuf);
+	gtk_drag_set_icon_pixbuf(context, pixbuf, frame->get_xleft() - 1, frame->get_yabove() - 1);
+	g_object_unref(pixbuf);
+}
+
+GdkPixbuf* Shape_draw::buffer_pixbuf(Image_buffer8& buf) const {
+	const int  w = buf.get_width(), h = buf.get_height();
 	GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, w, h);
 	guchar*    pixels = gdk_pixbuf_get_pixels(pixbuf);
 	const int  stride = gdk_pixbuf_get_rowstride(pixbuf);
 	for (int y = 0; y < h; y++) {
 		for (int x = 0; x < w; x++) {
-			const std::uint8_t  c   = tbuf.get_pixel8(x, y);
+			const std::uint8_t  c   = buf.get_pixel8(x, y);
 			const std::uint32_t rgb = palette[c];
 			guchar*             p   = pixels + y * stride + 4 * x;
 			p[0]                    = guchar(rgb >> 16);
@@ -387,8 +394,7 @@ void Shape_draw::set_drag_icon(GdkDragContext* context, Shape_frame* frame) {
 			p[3]                    = c == 255 ? 0 : 255;
 		}
 	}
-	gtk_drag_set_icon_pixbuf(context, pixbuf, frame->get_xleft() - 1, frame->get_yabove() - 1);
-	g_object_unref(pixbuf);
+	return pixbuf;
 }
 
 void Shape_draw::start_drag(const char* target, int info, GdkEvent* event) {
