@@ -13,7 +13,6 @@
 #include "gamemgr/modmgr.h"
 #include "mapedit/codepage.h"
 #include "mapedit/handlers.h"
-#include "mapedit/notbuilt.h"
 #include "mapedit/objbrowser.h"
 #include "mapedit/studio.h"
 
@@ -279,8 +278,8 @@ void ZorelStudio::create_game(const char* directory) {
 	while (gtk_events_pending()) {
 		gtk_main_iteration();
 	}
-	// Writing the shape information belongs to the save commands.
-	not_built_yet("write_shape_info");
+	// The new game's patch folder gets its shape information and texts.
+	write_shape_info(true);
 }
 
 extern "C" G_MODULE_EXPORT void on_open_game_activate(GtkMenuItem*, gpointer) {

@@ -4,8 +4,10 @@
 
 #include "conf/Configuration.h"
 #include "mapedit/handlers.h"
-#include "mapedit/notbuilt.h"
+#include "mapedit/objbrowser.h"
 #include "mapedit/responder.h"
+#include "mapedit/shapebrowser.h"
+#include "mapedit/shapedraw.h"
 #include "mapedit/studio.h"
 
 namespace {
@@ -84,17 +86,27 @@ void ZorelStudio::apply_preferences() {
 		palette[3 * 255 + 1] = static_cast<std::uint8_t>(((background_color >> 8) & 0xff) >> 2);
 		palette[3 * 255 + 2] = static_cast<std::uint8_t>((background_color & 0xff) >> 2);
 	}
-	translucent_drawing = get_toggle("prefs_transl");
-	palette_cycling     = get_toggle("prefs_palcyc");
-	animating_shapes    = get_toggle("prefs_animsh");
+	translucent_drawing      = get_toggle("prefs_transl");
+	palette_cycling          = get_toggle("prefs_palcyc");
+	const bool was_animating = animating_shapes;
+	animating_shapes         = get_toggle("prefs_animsh");
 	config->set("config/zstudio/translucent_drawing", yes_no(translucent_drawing), false);
 	config->set("config/zstudio/palette_cycling", yes_no(palette_cycling), false);
 	config->set("config/zstudio/animating_shapes", yes_no(animating_shapes), false);
 	config->write_back();
 	if (game_is_open()) {
 		load_translucency_tables();
-		not_built_yet("Object_browser::set_background_color");
-		not_built_yet("Shape_draw::set_background_color");
+	}
+	if (browser) {
+		browser->set_background_color(background_color);
+	}
+	for (Shape_draw* d = Shape_draw::first_drawer(); d; d = d->next_drawer()) {
+		d->set_background_color(background_color);
+		if (animating_shapes != was_animating) {
+			if (auto* shapes = dynamic_cast<Shape_chooser*>(d)) {
+				shapes->reset_layout(true);
+			}
+		}
 	}
 }
 

@@ -228,6 +228,11 @@ TEST_F(Game_select_test, ANewGameGetsItsFoldersKeysAndStarterFiles) {
 	expected.insert({"gump_info.txt", "paperdol_info.txt", "bodies.txt", "shape_info.txt"});
 	EXPECT_EQ(names_in(home.file("ng/static")), expected);
 	EXPECT_TRUE(file_exists(home.file("ng/patch")));
+	// The shape information and the texts are written into the new patch.
+	const std::set<std::string> patch = names_in(home.file("ng/patch"));
+	for (const char* name : {"tfa.dat", "wgtvol.dat", "occlude.dat", "textmsg.txt"}) {
+		EXPECT_TRUE(patch.count(name)) << name;
+	}
 	EXPECT_EQ(studio->get_game_index(), game_of("ng"));
 	EXPECT_GE(studio->get_game_index(), 0);
 }

@@ -431,3 +431,15 @@ TEST_F(ShapeBrowser, ImageFileInfoMakesTheBrowser) {
 	EXPECT_EQ(shapes_chooser->get_default_frame(), 0);
 	EXPECT_EQ(shapes_chooser->get_shapes_file(), main_file.get_vga_file());
 }
+
+TEST_F(ShapeBrowser, NewBackgroundColourReachesEveryDrawer) {
+	Shape_chooser& b = make(shapes.get());
+	gtk_menu_item_activate(GTK_MENU_ITEM(widget("preferences")));
+	Answer colour;
+	colour.choice = 0;
+	colour.colour = 0x102030;
+	responder->answer(colour);
+	gtk_button_clicked(GTK_BUTTON(widget("prefs_background_choose")));
+	gtk_button_clicked(GTK_BUTTON(widget("prefs_okay")));
+	EXPECT_EQ(b.get_palette_colors()[255], 0x102030u);
+}
