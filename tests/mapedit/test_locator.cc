@@ -13,6 +13,7 @@
 #include "mapedit/locator.h"
 #include "mapedit/payloads.h"
 #include "tests/mapedit/guikit.h"
+#include "tests/mapedit/linkkit.h"
 #include "tests/support/fake_engine.h"
 
 namespace {
@@ -23,36 +24,19 @@ namespace {
 		return Bytes(p.begin(), p.end());
 	}
 
-	int count_of(const std::string& text, const std::string& part) {
-		int n = 0;
-		for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-			n++;
-		}
-		return n;
-	}
-
-	class LocatorWindow : public Studio_test {
+	class LocatorWindow : public Engine_studio_test {
 	protected:
 		void SetUp() override {
-			Studio_test::SetUp();
+			Engine_studio_test::SetUp();
 			if (IsSkipped()) {
 				return;
 			}
-			start();
-			make_directory(home.file("gamedat").c_str(), 0755, true);
-			add_system_path("<GAMEDAT>", home.file("gamedat"));
-			Studio_test_access::open_game(*studio, 0, -1, "ASCII");
-			engine = std::make_unique<Fake_engine>(home.file("gamedat/zorelserver"));
+			start_engine();
 			gtk_menu_item_activate(GTK_MENU_ITEM(widget("connect1")));
 			ASSERT_TRUE(studio->server_connected());
 			// The state request opens every connection.
 			ASSERT_TRUE(engine->wait_for_type(6, 0, 3000));
 		}
-		void TearDown() override {
-			Studio_test::TearDown();
-			engine.reset();
-		}
-
 		// The view_pos frames the engine received from index from on.
 		std::vector<Engine_frame> view_frames(std::size_t from = 0) {
 			std::vector<Engine_frame> out;
@@ -114,8 +98,6 @@ namespace {
 		static int tile_at(int p, int size) {
 			return std::clamp((p * 3072 / size) / 16, 0, 190) * 16;
 		}
-
-		std::unique_ptr<Fake_engine> engine;
 	};
 
 } // namespace
@@ -228,7 +210,7 @@ TEST_F(LocatorWindow, DoubleClickAtTheFarEdgeSendsChunk190AtOnce) {
 	EXPECT_FALSE(press(loc, 1, 1, GDK_2BUTTON_PRESS, 3));
 	pump(100);
 	EXPECT_EQ(engine->frame_count(), from + 1);
-	EXPECT_EQ(count_of(out.text(), "Locator::send_location\n"), 1);
+	EXPECT_EQ(count_of(out.text(), "Locator::send_location\n"), 1u);
 	// A press away from the rectangle starts no drag.
 	EXPECT_FALSE(press(loc, 1, 1));
 	EXPECT_FALSE(loc.is_dragging());

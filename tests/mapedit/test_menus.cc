@@ -18,6 +18,7 @@
 #include "mapedit/shapedraw.h"
 #include "shapes/vgafile.h"
 #include "tests/mapedit/guikit.h"
+#include "tests/mapedit/linkkit.h"
 #include "tests/support/fake_engine.h"
 
 namespace {
@@ -34,24 +35,10 @@ namespace {
 	const Bytes sentinel{0xEE};
 	const Bytes start_mark{0xED};
 
-	class Menus : public Studio_test {
+	class Menus : public Engine_studio_test {
 	protected:
-		void SetUp() override {
-			Studio_test::SetUp();
-			if (IsSkipped()) {
-				return;
-			}
-			start();
-			make_directory(home.file("gamedat").c_str(), 0755, true);
-			add_system_path("<GAMEDAT>", home.file("gamedat"));
-			Studio_test_access::open_game(*studio, 0, -1, "ASCII");
-		}
-		void TearDown() override {
-			Studio_test::TearDown();
-			engine.reset();
-		}
 		void connect() {
-			engine = std::make_unique<Fake_engine>(home.file("gamedat/zorelserver"));
+			start_engine();
 			ASSERT_TRUE(studio->connect_to_server());
 			ASSERT_TRUE(engine->wait_for_type(6, 0, 3000).has_value());
 		}
@@ -116,8 +103,6 @@ namespace {
 			g_free(t);
 			return r;
 		}
-
-		std::unique_ptr<Fake_engine> engine;
 	};
 
 	using Frames = std::vector<std::pair<int, Bytes>>;

@@ -4,6 +4,7 @@
 // report, the pending reply callback, and a soak run of random frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "files/utils.h"
 #include "mapedit/payloads.h"
 #include "tests/mapedit/guikit.h"
+#include "tests/mapedit/linkkit.h"
 #include "tests/support/fake_engine.h"
 
 namespace {
@@ -22,15 +24,6 @@ namespace {
 
 	bool contains(const std::string& text, const std::string& part) {
 		return text.find(part) != std::string::npos;
-	}
-
-	std::size_t count_of(const std::string& text, const std::string& part) {
-		std::size_t n = 0;
-		for (std::size_t at = text.find(part); at != std::string::npos;
-		     at             = text.find(part, at + part.size())) {
-			++n;
-		}
-		return n;
 	}
 
 	Bytes info_payload(int version, int edit_lift, int hide_lift, bool map_editing, bool tile_grid,
@@ -45,21 +38,6 @@ namespace {
 		return std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count();
 	}
 
-	// The window painted into an image (what it shows, also without a
-	// compositor), saved under <build>/test-artifacts/.
-	void save_window_picture(GtkWidget* window, const std::string& name) {
-		const int        w  = gtk_widget_get_allocated_width(window);
-		const int        h  = gtk_widget_get_allocated_height(window);
-		cairo_surface_t* im = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-		cairo_t*         cr = cairo_create(im);
-		gtk_widget_draw(window, cr);
-		cairo_destroy(cr);
-		const std::string dir = ZOREL_BUILD_DIR "/test-artifacts";
-		make_directory(dir.c_str(), 0755, true);
-		cairo_surface_write_to_png(im, (dir + "/" + name + ".png").c_str());
-		cairo_surface_destroy(im);
-	}
-
 	// A port on 127.0.0.1 that nobody listens on.
 	int closed_port() {
 		Temp_dir        dir;
@@ -72,27 +50,8 @@ namespace {
 
 	// The editor's side with a game open and the engine's port file in its
 	// <GAMEDAT> folder.
-	class Engine_link : public Studio_test {
+	class Engine_link : public Engine_studio_test {
 	protected:
-		void SetUp() override {
-			Studio_test::SetUp();
-			if (IsSkipped()) {
-				return;
-			}
-			start();
-			make_directory(home.file("gamedat").c_str(), 0755, true);
-			add_system_path("<GAMEDAT>", home.file("gamedat"));
-			Studio_test_access::open_game(*studio, 0, -1, "ASCII");
-		}
-		void TearDown() override {
-			Studio_test::TearDown();
-			engine.reset();
-		}
-		std::string  port_file() const { return home.file("gamedat/zorelserver"); }
-		Fake_engine& start_engine() {
-			engine = std::make_unique<Fake_engine>(port_file());
-			return *engine;
-		}
 		// Connects through the menu item; the engine's first frame is 06.
 		void connect_by_menu() {
 			const std::size_t from = engine->frame_count();
@@ -107,8 +66,8 @@ namespace {
 		void deliver(const Bytes& bytes) {
 			ASSERT_TRUE(engine->send(bytes));
 			const std::string mark = marker + std::to_string(++marks);
-			Bytes             audio{0x00};
-			audio.insert(audio.end(), mark.begin(), mark.end());
+			Bytes             audio(1 + mark.size(), 0x00);
+			std::copy(mark.begin(), mark.end(), audio.begin() + 1);
 			ASSERT_TRUE(engine->send_frame(50, audio));
 			ASSERT_TRUE(wait_until([&] { return asked(mark); }, 5000)) << mark;
 		}
@@ -139,9 +98,8 @@ namespace {
 			return false;
 		}
 
-		std::unique_ptr<Fake_engine> engine;
-		const std::string            marker = "marker ";
-		int                          marks  = 0;
+		const std::string marker = "marker ";
+		int               marks  = 0;
 	};
 
 } // namespace
@@ -196,7 +154,7 @@ TEST_F(Engine_link, ConnectsByMenuAndToggleAndDisconnectsByToggle) {
 	EXPECT_TRUE(sensitive("edit_lift_spin"));
 	deliver(Fake_engine::frame(6, info_payload(0, 3, 12, false, true, 1)));
 	pump(100);
-	save_window_picture(studio->get_main_window(), "engine_linked");
+	save_screenshot(studio->get_main_window(), "engine_linked");
 
 	gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget("connect_button")), FALSE);
 	EXPECT_FALSE(studio->server_connected());
