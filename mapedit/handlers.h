@@ -141,6 +141,17 @@ G_MODULE_EXPORT void     on_combo_locz_changed(GtkSpinButton* spin, gpointer use
 G_MODULE_EXPORT void     on_combo_order_changed(GtkSpinButton* spin, gpointer user);
 G_MODULE_EXPORT gboolean on_combo_draw_button_press_event(GtkWidget* area, GdkEventButton* event,
                                                           gpointer user);
+// Shape-information window (mapedit/shapeedit.cc).
+G_MODULE_EXPORT void     on_shinfo_okay_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_shinfo_apply_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_shinfo_cancel_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT gboolean on_shape_window_delete_event(GtkWidget* widget, GdkEvent* event,
+                                                      gpointer user);
+G_MODULE_EXPORT void     on_shinfo_frame_changed(GtkSpinButton* spin, gpointer user);
+G_MODULE_EXPORT void     on_shinfo_generic_changed(GtkWidget* widget, gpointer user);
+// Shape-information list pages (mapedit/shapeedit_lists.cc).
+G_MODULE_EXPORT void on_shinfo_shape_class_changed(GtkComboBox* combo, gpointer user);
+G_MODULE_EXPORT void on_shinfo_ready_spot_changed(GtkComboBox* combo, gpointer user);
 }
 
 // Connected in code.

@@ -13,6 +13,7 @@
 #include "mapedit/handlers.h"
 #include "mapedit/locator.h"
 #include "mapedit/notbuilt.h"
+#include "mapedit/shapeedit.h"
 #include "mapedit/ucbrowser.h"
 #include "shapes/items.h"
 

@@ -18,6 +18,7 @@
 #include "mapedit/link.h"
 
 #include "mapedit/shapefile.h"
+#include "shapes/shapeinf/shapeinf.h"
 
 class Configuration;
 
@@ -32,6 +33,7 @@ class Exec_panel;
 class Usecode_browser;
 class Locator;
 class Combo_editor;
+struct Shape_window_state;
 
 // Deleters for the GObjects the application object owns.
 struct Gobject_unref {
@@ -304,6 +306,31 @@ public:
 	void     open_locator();
 	Locator* get_locator() const { return locator.get(); }
 
+	// --- Shape-information window (mapedit/shapeedit.cc) --------------------
+	// Opens the window on a shape of the file; name is the item name in the
+	// game's code page (null: none), info the shape's entry of the main
+	// shapes file (null for any other file).
+	void open_shape_window(int shape, int frame, Shape_file_info* file, const char* name,
+	                       Shape_info* info);
+	// Hides the window and forgets its editing state.
+	void close_shape_window();
+	// Writes the window back into the shape information and the frames.
+	void apply_shape_window();
+	// Keeps the per-frame values typed for the shown frame and shows frame's.
+	void set_frame_fields(int frame);
+	// The window's modified rule: set unless it is being filled.
+	void shape_window_changed();
+	// The window from the builder file (null without it).
+	GtkWidget* get_shape_window();
+	// The pages of the notebook (mapedit/shapeedit_pages.cc).
+	void fill_shape_info(Shape_info* info, GtkWidget* notebook, int shape, int frame);
+	void save_shape_info(Shape_info* info, int shape, int frame);
+	// The window holds unapplied changes.
+	bool shape_window_modified = false;
+	// The shape information as it was before a preset was applied, for
+	// Cancel; null otherwise.
+	std::unique_ptr<Shape_info> shape_info_backup;
+
 private:
 	friend struct Studio_test_access;
 
@@ -403,6 +430,8 @@ private:
 	// Windows made on first use.
 	std::unique_ptr<Locator> locator;
 	std::unique_ptr<Combo_editor>              combo_editor;
+	// The shape-information window and its editing state.
+	std::unique_ptr<Shape_window_state> shape_window_state;
 };
 
 // The prompt for code without the object at hand.

@@ -1,0 +1,40 @@
+// The shape-information window's editing state, kept by the application
+// object between one open of the window and the next.
+#ifndef ZOREL_MAPEDIT_SHAPEEDIT_H
+#define ZOREL_MAPEDIT_SHAPEEDIT_H
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class Shape_single;
+
+// Values typed for a frame other than the shown one, waiting for Apply:
+// the hot spot as the frame's extents right of and below it, and the
+// weapon-in-hand pair (255 = none).
+struct Frame_edit {
+	int originx = 0;
+	int originy = 0;
+	int wihx    = 255;
+	int wihy    = 255;
+};
+
+struct Shape_window_state {
+	GtkWidget*                window = nullptr;
+	std::map<int, Frame_edit> frame_edits;
+	int                       current_frame   = -1;
+	bool                      window_opening  = false; // Filling: no modified flag.
+	bool                      frame_switching = false; // Refilling the per-frame spins.
+	// Rebuilt at every open; only for the files that are open.
+	std::vector<std::unique_ptr<Shape_single>> previews;
+
+	Shape_window_state();
+	~Shape_window_state();
+};
+
+// Forgets the gump information read for the gump page (a game change).
+void reset_gump_info_loaded();
+
+#endif
