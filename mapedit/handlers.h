@@ -152,6 +152,14 @@ G_MODULE_EXPORT void     on_shinfo_generic_changed(GtkWidget* widget, gpointer u
 // Shape-information list pages (mapedit/shapeedit_lists.cc).
 G_MODULE_EXPORT void on_shinfo_shape_class_changed(GtkComboBox* combo, gpointer user);
 G_MODULE_EXPORT void on_shinfo_ready_spot_changed(GtkComboBox* combo, gpointer user);
+
+// Edit tiled and new shape (shape browser).
+G_MODULE_EXPORT void on_export_tiles_okay_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_new_shape_okay_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_new_shape_font_toggled(GtkToggleButton* button, gpointer user);
+G_MODULE_EXPORT void on_new_shape_flat_toggled(GtkToggleButton* button, gpointer user);
+G_MODULE_EXPORT void on_new_shape_num_changed(GtkSpinButton* spin, gpointer user);
+G_MODULE_EXPORT void on_new_shape_font_color_changed(GtkSpinButton* spin, gpointer user);
 }
 
 // Connected in code.

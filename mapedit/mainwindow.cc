@@ -4,6 +4,7 @@
 #include <string>
 
 #include "conf/Configuration.h"
+#include "mapedit/externaledit.h"
 #include "mapedit/handlers.h"
 #include "mapedit/notbuilt.h"
 #include "mapedit/payloads.h"
@@ -131,6 +132,6 @@ extern "C" G_MODULE_EXPORT void on_main_window_quit(GtkMenuItem*, gpointer) {
 }
 
 extern "C" G_MODULE_EXPORT gboolean on_main_window_focus_in_event(GtkWidget*, GdkEvent*, gpointer) {
-	not_built_yet("check_editing_files");
+	check_editing_files();
 	return FALSE;
 }

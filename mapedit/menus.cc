@@ -9,6 +9,7 @@
 #include "conf/Configuration.h"
 #include "files/exceptions.h"
 #include "files/utils.h"
+#include "mapedit/externaledit.h"
 #include "mapedit/handlers.h"
 #include "mapedit/notbuilt.h"
 #include "mapedit/objbrowser.h"
@@ -93,7 +94,7 @@ bool ZorelStudio::save_all() {
 	bool ok = save_groups();
 	// Presets: their windows and files are not held by the editor yet.
 	if (files) {
-		not_built_yet("check_editing_files");
+		check_editing_files();
 		try {
 			files->flush_all();
 		} catch (const zorel_exception& e) {

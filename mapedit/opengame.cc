@@ -14,6 +14,7 @@
 #include "files/exceptions.h"
 #include "files/utils.h"
 #include "gamemgr/modmgr.h"
+#include "mapedit/externaledit.h"
 #include "mapedit/handlers.h"
 #include "mapedit/notbuilt.h"
 #include "mapedit/objbrowser.h"
@@ -241,7 +242,7 @@ void ZorelStudio::set_game(const std::string& game, const std::string& mod) {
 	// 1.
 	set_browser("", nullptr);
 	close_combo_editor();
-	not_built_yet("clear_editing_files");
+	clear_editing_files();
 	// 2, 3. A failed lookup leaves the open game as it was.
 	const int old_game = game_index;
 	const int old_mod  = mod_index;

@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "mapedit/codepage.h"
+#include "mapedit/externaledit.h"
 #include "mapedit/link.h"
+#include "mapedit/newshape.h"
 #include "mapedit/shapecommands.h"
 #include "mapedit/shapefile.h"
 #include "mapedit/shapegroup.h"
@@ -66,9 +68,6 @@ namespace {
 		static_cast<Shape_chooser*>(user)->set_frames_mode(gtk_toggle_button_get_active(button));
 	}
 
-	// Until the shape commands arrive, a dropped shape changes nothing here.
-	void on_shape_dropped(int, int, int, void*) {}
-
 	GtkWidget* with_margins(GtkWidget* w, int left, int right, int top, int bottom) {
 		gtk_widget_set_margin_start(w, left);
 		gtk_widget_set_margin_end(w, right);
@@ -123,6 +122,7 @@ Shape_chooser::Shape_chooser(Vga_file* file, const std::uint8_t* pal, int width,
 	g_signal_connect(area, "draw", G_CALLBACK(on_draw), this);
 	g_signal_connect(area, "button-press-event", G_CALLBACK(on_button_press), this);
 	g_signal_connect(area, "button-release-event", G_CALLBACK(on_button_release), this);
+	connect_shape_drag(this);
 
 	const double   rows = double((shown_count() + 3) / 4);
 	GtkAdjustment* vadj = gtk_adjustment_new(0, 0, rows, 1, 1, 1);
@@ -161,6 +161,8 @@ Shape_chooser::Shape_chooser(Vga_file* file, const std::uint8_t* pal, int width,
 }
 
 Shape_chooser::~Shape_chooser() {
+	forget_export_tiles_chooser(this);
+	forget_new_shape_chooser(this);
 	// The drawing area goes with the widget; the drawer must not paint it.
 	drawing_area = nullptr;
 	gtk_widget_destroy(widget);
@@ -215,8 +217,8 @@ void Shape_chooser::configured() {
 		render();
 		show_status();
 	}
-	if (get_drop_callback() != on_shape_dropped) {
-		enable_drop(on_shape_dropped, this);
+	if (get_drop_callback() != ::shape_dropped) {
+		enable_drop(::shape_dropped, this);
 	}
 }
 

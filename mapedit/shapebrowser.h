@@ -44,6 +44,7 @@ public:
 	void redraw() override { render(); }
 	// The commands (mapedit/shapecommands.cc).
 	GtkMenu* create_popup() override;
+	void     search(const char* text, int dir) override;
 	void     locate(bool upwards) override;
 	void     new_frame();
 	void     delete_frame();
@@ -52,6 +53,21 @@ public:
 	// selected frame stays within the shape (the selection is cleared when
 	// the shape has none left), then a render.
 	void frames_changed();
+	// Dragging the selected shape out: its file kind as drags carry it
+	// (0 for a file of no known kind), the payload text (empty without a
+	// selection), and the start of a drag, which tells the engine
+	// (message 43) and sets the icon (context may be null).
+	int         drag_file_kind() const;
+	std::string drag_payload();
+	bool        drag_begun(GdkDragContext* context);
+	// A shape dropped here: added to a user group the browser shows.
+	void shape_dropped(int file_kind, int shape, int frame);
+	// The external image editor (mapedit/externaledit.cc): hands the
+	// selected frame (tiles 0) or the selected flat shape as one tiled
+	// picture to the editor; export_tiled writes that picture and returns
+	// its modification time (0 when nothing was written).
+	void         edit_externally(int tiles, bool by_columns);
+	std::int64_t export_tiled(const char* path, int tiles, bool by_columns);
 
 	// The status line from the selection (or the shapes in view).
 	void show_status();

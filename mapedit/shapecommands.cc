@@ -3,13 +3,21 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <iostream>
 
+#include "mapedit/codepage.h"
+#include "mapedit/dragpayload.h"
+#include "mapedit/externaledit.h"
 #include "mapedit/link.h"
+#include "mapedit/newshape.h"
 #include "mapedit/notbuilt.h"
 #include "mapedit/shapebrowser.h"
 #include "mapedit/shapeexchange.h"
 #include "mapedit/shapefile.h"
+#include "mapedit/shapegroup.h"
 #include "mapedit/studio.h"
+#include "shapes/items.h"
+#include "shapes/shapevga.h"
 #include "shapes/vgafile.h"
 
 namespace {
@@ -82,17 +90,17 @@ namespace {
 	void on_info(GtkMenuItem*, gpointer b) {
 		static_cast<Shape_chooser*>(b)->open_info();
 	}
-	void on_edit(GtkMenuItem*, gpointer) {
-		not_built_yet("edit_externally");
+	void on_edit(GtkMenuItem*, gpointer b) {
+		static_cast<Shape_chooser*>(b)->edit_externally(0, false);
 	}
-	void on_edit_tiled(GtkMenuItem*, gpointer) {
-		not_built_yet("export_tiles_window");
+	void on_edit_tiled(GtkMenuItem*, gpointer b) {
+		open_export_tiles_window(static_cast<Shape_chooser*>(b));
 	}
 	void on_new_frame(GtkMenuItem*, gpointer b) {
 		static_cast<Shape_chooser*>(b)->new_frame();
 	}
-	void on_new_shape(GtkMenuItem*, gpointer) {
-		not_built_yet("new_shape_window");
+	void on_new_shape(GtkMenuItem*, gpointer b) {
+		open_new_shape_window(static_cast<Shape_chooser*>(b));
 	}
 	template <void (*Fn)(Shape_chooser*)> void exchange(GtkMenuItem*, gpointer b) {
 		Fn(static_cast<Shape_chooser*>(b));
@@ -146,6 +154,173 @@ void Shape_chooser::locate(bool upwards) {
 	} else if (ZorelStudio* studio = ZorelStudio::get_instance()) {
 		studio->send_to_server(Server_message_type::locate_shape, msg.data(), int(msg.size()));
 	}
+}
+
+std::vector<unsigned char> drag_shape_payload(int file_kind, int shape, int frame) {
+	const auto k = std::uint16_t(file_kind < 0 ? 0 : file_kind);
+	const auto s = std::uint16_t(shape), f = std::uint16_t(frame);
+	return {std::uint8_t(k & 0xff), std::uint8_t(k >> 8),   std::uint8_t(s & 0xff),
+	        std::uint8_t(s >> 8),   std::uint8_t(f & 0xff), std::uint8_t(f >> 8)};
+}
+
+namespace {
+	void send(Server_sender& sender, Server_message_type type,
+	          const std::vector<unsigned char>& m) {
+		if (sender) {
+			sender(int(type), m.data(), int(m.size()));
+		} else if (ZorelStudio* studio = ZorelStudio::get_instance()) {
+			studio->send_to_server(type, m.data(), int(m.size()));
+		}
+	}
+
+	// Whether the shape's item name or one of its frames' misc names holds
+	// the text (in the game's code page).
+	bool shape_matches(Shapes_vga_file& shapes, int shape, const char* text) {
+		if (shape < get_num_item_names() &&
+		    contains_ignore_case(get_item_name(unsigned(shape)), text)) {
+			return true;
+		}
+		const Shape_info& info = shapes.info_for_shape(shape);
+		if (!info.has_frame_name_info()) {
+			return false;
+		}
+		for (const Frame_name_info& name : info.nameinf) {
+			if (name.type == -255 || name.type == -1 || name.msgid < 0 ||
+			    name.msgid >= get_num_misc_names()) {
+				continue;
+			}
+			if (contains_ignore_case(get_misc_name(unsigned(name.msgid)), text)) {
+				return true;
+			}
+		}
+		return false;
+	}
+} // namespace
+
+void Shape_chooser::search(const char* text, int dir) {
+	if (!shapes_file || !text || shown_count() == 0 || layout.rows().empty()) {
+		return;
+	}
+	if (shapes_file->read_info(game_type, true)) {
+		if (ZorelStudio* studio = ZorelStudio::get_instance()) {
+			studio->shape_info_modified = studio->shape_data_modified = true;
+		}
+	}
+	const ZorelStudio* studio = ZorelStudio::get_instance();
+	const std::string  wanted =
+	        utf8_to_codepage(text, studio ? studio->get_codepage().c_str() : "ASCII");
+	const int count = layout.entry_count();
+	const int start = selected >= 0 ? selected : layout.rows()[layout.first_row()].index - dir;
+	const int end   = dir < 0 ? -1 : count;
+	for (int i = start + dir; i != end && i >= 0 && i < count; i += dir) {
+		if (shape_matches(*shapes_file, layout.entries()[std::size_t(i)].shape, wanted.c_str())) {
+			scroll_into_view(i);
+			select(i);
+			render();
+			return;
+		}
+	}
+}
+
+int Shape_chooser::drag_file_kind() const {
+	const int kind = vga_file ? vga_file->get_drag_type() : SF_OTHER;
+	return kind < 0 ? 0 : kind;
+}
+
+std::string Shape_chooser::drag_payload() {
+	if (selected < 0 || selected >= layout.entry_count()) {
+		return {};
+	}
+	const Shape_entry& e = layout.entries()[std::size_t(selected)];
+	char               buf[shape_drag_uri_size];
+	const int          n = encode_shape_drag_uri(buf, drag_file_kind(), e.shape, e.frame);
+	return std::string(buf, std::size_t(std::max(n, 0)));
+}
+
+bool Shape_chooser::drag_begun(GdkDragContext* context) {
+	std::cout << "In DRAG_BEGIN of Shape" << std::endl;
+	if (selected < 0 || selected >= layout.entry_count()) {
+		return false;
+	}
+	const Shape_entry& e     = layout.entries()[std::size_t(selected)];
+	Shape_frame*       frame = vga_file->get_shape(e.shape, e.frame);
+	if (!frame) {
+		return false;
+	}
+	send(sender, Server_message_type::drag_shape,
+	     drag_shape_payload(drag_file_kind(), e.shape, e.frame));
+	if (context) {
+		set_drag_icon(context, frame);
+	}
+	return true;
+}
+
+void Shape_chooser::shape_dropped(int file_kind, int shape, int) {
+	if (!group || !vga_file || file_kind != vga_file->get_drag_type()) {
+		return;
+	}
+	if (group->get_type() != Shape_group::user_group) {
+		alert("Can't modify builtin group.");
+		return;
+	}
+	group->add(shape);
+	reset_layout(true);
+	render();
+	update_group_windows();
+}
+
+void shape_dropped(int file_kind, int shape, int frame, void* user) {
+	static_cast<Shape_chooser*>(user)->shape_dropped(file_kind, shape, frame);
+}
+
+namespace {
+	Shape_chooser* chooser_of(gpointer user) {
+		return static_cast<Shape_chooser*>(user);
+	}
+
+	gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer user) {
+		Shape_chooser* c = chooser_of(user);
+		if ((event->state & GDK_BUTTON1_MASK) && !c->is_dragging() && c->get_selected() >= 0) {
+			c->start_drag(U7_TARGET_SHAPENAME, U7_TARGET_SHAPEID,
+			              reinterpret_cast<GdkEvent*>(event));
+		}
+		return FALSE;
+	}
+
+	void on_drag_begin(GtkWidget* widget, GdkDragContext* context, gpointer user) {
+		if (chooser_of(user)->drag_begun(context)) {
+			// Our icon stands; the default handler would replace it.
+			g_signal_stop_emission_by_name(widget, "drag-begin");
+		}
+	}
+
+	void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* seldata, guint info, guint,
+	                      gpointer user) {
+		Shape_chooser* c    = chooser_of(user);
+		gchar*         name = gdk_atom_name(gtk_selection_data_get_target(seldata));
+		std::cout << "In DRAG_DATA_GET of Shape for " << info << " and '" << (name ? name : "")
+		          << "'" << std::endl;
+		g_free(name);
+		if (!is_drag_target_info(U7_TARGET_SHAPEID, int(info))) {
+			return;
+		}
+		const std::string text = c->drag_payload();
+		if (text.empty()) {
+			return;
+		}
+		const Shape_entry& e = c->get_layout().entries()[std::size_t(c->get_selected())];
+		std::cout << "Setting selection data (" << e.shape << "/" << e.frame << ") (" << text.size()
+		          << ") '" << text << "'" << std::endl;
+		gtk_selection_data_set(seldata, gtk_selection_data_get_target(seldata), 8,
+		                       reinterpret_cast<const guchar*>(text.data()), int(text.size()));
+	}
+} // namespace
+
+void connect_shape_drag(Shape_chooser* chooser) {
+	GtkWidget* area = chooser->get_drawing_area();
+	g_signal_connect(area, "motion-notify-event", G_CALLBACK(on_motion), chooser);
+	g_signal_connect(area, "drag-begin", G_CALLBACK(on_drag_begin), chooser);
+	g_signal_connect(area, "drag-data-get", G_CALLBACK(on_drag_data_get), chooser);
 }
 
 void Shape_chooser::frames_changed() {

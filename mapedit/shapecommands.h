@@ -32,6 +32,17 @@ bool Is_flat(Shape_file_info* file, int shnum);
 // quality (locate_any when negative), then 1 for upwards.
 std::vector<unsigned char> locate_payload(int shape, int frame, int quality, bool upwards);
 
+// The 6 bytes of the drag-begin announcement (message 43): file kind
+// (0 for a negative kind), shape and frame.
+std::vector<unsigned char> drag_shape_payload(int file_kind, int shape, int frame);
+
+class Shape_chooser;
+// The drawing area's drag source: motion with button 1 starts a drag of
+// the selection, "drag-begin" and "drag-data-get" announce and fill it.
+void connect_shape_drag(Shape_chooser* chooser);
+// The drop callback a shape browser installs (user is the browser).
+void shape_dropped(int file_kind, int shape, int frame, void* user);
+
 // The new frame for a shape: an 8 x 8 tile when flat, else an RLE frame as
 // large as the shape's largest (8 x 8 when it has none) with its hot spot
 // at the bottom-right pixel; colour 1 around colour 2.

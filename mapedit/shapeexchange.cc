@@ -149,6 +149,18 @@ bool write_frame_png(const char* path, const Shape_frame& frame,
 	                   256, true);
 }
 
+bool read_png_game_pixels(const char* path, const std::uint8_t* palette_rgb768, int& w, int& h,
+                          std::unique_ptr<std::uint8_t[]>& pixels) {
+	Png_picture pic;
+	if (!pic.read(path)) {
+		return false;
+	}
+	w      = pic.w;
+	h      = pic.h;
+	pixels = game_pixels(pic, palette_rgb768);
+	return true;
+}
+
 std::unique_ptr<Shape_frame> read_frame_png(const char* path, const std::uint8_t* palette_rgb768,
                                             bool flat, std::string& error) {
 	Png_picture pic;

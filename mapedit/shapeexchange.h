@@ -48,6 +48,11 @@ bool write_frame_png(const char* path, const Shape_frame& frame,
 std::unique_ptr<Shape_frame> read_frame_png(const char* path, const std::uint8_t* palette_rgb768,
                                             bool flat, std::string& error);
 
+// A PNG's pixels mapped onto the game colours (row stride w); false when
+// the file cannot be read.
+bool read_png_game_pixels(const char* path, const std::uint8_t* palette_rgb768, int& w, int& h,
+                          std::unique_ptr<std::uint8_t[]>& pixels);
+
 // Export frame: the selected frame to path (".png" appended when missing),
 // asking before overwriting. The written file's modification time in
 // nanoseconds, 0 when nothing was written.

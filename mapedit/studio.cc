@@ -1,3 +1,4 @@
+#include "mapedit/externaledit.h"
 #include "mapedit/studio.h"
 
 #include "mapedit/comboeditor.h"
@@ -156,7 +157,7 @@ ZorelStudio::ZorelStudio(int argc, char** argv) {
 }
 
 ZorelStudio::~ZorelStudio() {
-	not_built_yet("clear_editing_files");
+	clear_editing_files();
 	write_shutdown_keys();
 	if (palette_timer != 0) {
 		g_source_remove(palette_timer);

@@ -184,6 +184,19 @@ const Widget_id studio_widget_ids[] = {
         {"shinfo_frameusecode_page", "GtkBox"},
         {"shinfo_framenames_page", "GtkBox"},
         {"shinfo_gump_page", "GtkBox"},
+        // Edit tiled and new shape (shape browser).
+        {"export_tiles_window", "GtkWindow"},
+        {"export_tiles_count", "GtkSpinButton"},
+        {"tiled_by_columns", "GtkToggleButton"},
+        {"new_shape_window", "GtkWindow"},
+        {"new_shape_num", "GtkSpinButton"},
+        {"new_shape_nframes", "GtkSpinButton"},
+        {"new_shape_font_height", "GtkSpinButton"},
+        {"new_shape_font_color", "GtkSpinButton"},
+        {"new_shape_flat", "GtkToggleButton"},
+        {"new_shape_font", "GtkToggleButton"},
+        {"new_shape_font_name", "GtkEntry"},
+        {"new_shape_font_color_draw", "GtkDrawingArea"},
 };
 const std::size_t studio_widget_id_count = sizeof studio_widget_ids / sizeof studio_widget_ids[0];
 

@@ -32,6 +32,24 @@ namespace platform {
 		       sa.st_ino == sb.st_ino;
 	}
 
+	long long modification_time_ns(const char* path) {
+		struct stat st;
+		if (stat(path, &st) != 0) {
+			return 0;
+		}
+		return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+	}
+
+	std::string real_path(const char* path) {
+		char* resolved = realpath(path, nullptr);
+		if (!resolved) {
+			return std::string();
+		}
+		std::string out = resolved;
+		std::free(resolved);
+		return out;
+	}
+
 	int make_dir(const char* path, int mode) {
 		return mkdir(path, static_cast<mode_t>(mode)) == 0 ? 0 : -1;
 	}

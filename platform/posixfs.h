@@ -16,6 +16,13 @@ namespace platform {
 	int  remove_dir(const char* path);         // 0 or -1, as rmdir.
 	int  remove_path(const char* path);        // 0 or -1, as unlink.
 	int  change_dir(const char* path);
+
+	// The file's modification time in nanoseconds; 0 when it cannot be read.
+	long long modification_time_ns(const char* path);
+	// The absolute path without links, "." or ".."; "" when it cannot be
+	// resolved (a missing file among others).
+	std::string real_path(const char* path);
+
 	// The user's data folder: $XDG_DATA_HOME, else $HOME/.local/share, else
 	// the password database's home + /.local/share; "" when none is known.
 	std::string user_data_dir();

@@ -759,11 +759,11 @@ namespace {
 
 // --- Shape -----------------------------------------------------------------
 
-Shape::Shape(std::unique_ptr<Shape_frame> frame) : num_frames(1) {
+Shape::Shape(std::unique_ptr<Shape_frame> frame) : num_frames(1), counted(true) {
 	frames.push_back(std::move(frame));
 }
 
-Shape::Shape(int n) : num_frames(std::max(n, 0)) {
+Shape::Shape(int n) : num_frames(std::max(n, 0)), counted(true) {
 	frames.resize(num_frames);
 }
 
@@ -789,7 +789,7 @@ Shape_frame* Shape::store_frame(std::unique_ptr<Shape_frame>& frame, int framenu
 
 Shape_frame* Shape::read_frame(Shape_sources& srcs, int shapenum, int framenum,
                                const std::vector<uint32_t>& counts, int source_index) {
-	if (shapenum < 0 || framenum < 0) {
+	if (shapenum < 0 || framenum < 0 || (counted && num_frames == 0)) {
 		return nullptr;
 	}
 	uint32_t offset = 0;
@@ -820,7 +820,8 @@ Shape_frame* Shape::read_frame(Shape_sources& srcs, int shapenum, int framenum,
 	from_patch      = srcs[taken].second;
 	auto      frame = std::make_unique<Shape_frame>();
 	const int count = frame->read(srcs[taken].first.get(), offset, length, framenum);
-	if (num_frames == 0) {
+	if (!counted) {
+		counted    = true;
 		num_frames = count;
 		if (frames.size() < static_cast<size_t>(count)) {
 			frames.resize(count);
@@ -881,6 +882,7 @@ void Shape::add_frame(std::unique_ptr<Shape_frame> frame, int framenum) {
 	drop_mirrors();
 	frames.insert(frames.begin() + framenum, std::move(frame));
 	num_frames++;
+	counted  = true;
 	modified = true;
 }
 
@@ -890,6 +892,7 @@ void Shape::del_frame(int framenum) {
 	drop_mirrors();
 	frames.erase(frames.begin() + framenum);
 	num_frames--;
+	counted  = true;
 	modified = true;
 }
 
@@ -901,12 +904,14 @@ void Shape::resize(int n) {
 	drop_mirrors();
 	frames.resize(n);
 	num_frames = n;
+	counted    = true;
 	modified   = true;
 }
 
 void Shape::clear() {
 	frames.clear();
 	num_frames = 0;
+	counted    = true;
 }
 
 void Shape::load(IDataSource* in) {

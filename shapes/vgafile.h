@@ -211,8 +211,12 @@ protected:
 
 	std::vector<std::unique_ptr<Shape_frame>> frames;
 	int                                       num_frames = 0;
-	bool                                      modified   = false;
-	bool                                      from_patch = false;
+	// The frame count is known: read from the source, or set by an edit.
+	// A shape emptied by edits then stays empty instead of being read
+	// again.
+	bool counted    = false;
+	bool modified   = false;
+	bool from_patch = false;
 };
 
 // A stand-alone shape file loaded whole at construction.

@@ -9,6 +9,7 @@
 #include "imaging/ibuf8.h"
 #include "mapedit/link.h"
 #include "mapedit/shapecommands.h"
+#include "shapes/items.h"
 #include "tests/mapedit/shapesfixture.h"
 
 namespace {
@@ -204,4 +205,148 @@ TEST_F(ShapeCommands, LocateSendsMessage27) {
 	chooser->locate(true);
 	ASSERT_EQ(sent.size(), 2u);
 	EXPECT_EQ(sent[1].second, (std::vector<unsigned char>{0x2C, 0x01, 0x1F, 0x00, 0x07, 0x00, 1}));
+}
+
+// Find: item names and the misc names of frame names, forwards and back,
+// from the selection or the first visible entry, never wrapping.
+TEST_F(ShapeCommands, FindStepsThroughNamesWithoutWrapping) {
+	auto* shapes = dynamic_cast<Shapes_vga_file*>(vga());
+	ASSERT_NE(shapes, nullptr);
+	shapes->read_info(DEVEL_GAME, true);
+	for (int s = 0; s < get_num_item_names(); s++) {
+		set_item_name(unsigned(s), "");
+	}
+	set_item_name(0, "Golden tile");
+	set_item_name(300, "golden sword");
+	set_item_name(310, "GOLDEN apple");
+	const int ring = get_num_misc_names();
+	set_misc_name(unsigned(ring), "a golden ring");
+	Shape_info& with_name = shapes->info_for_shape(320);
+	with_name.clear_frame_name_info();
+	with_name.add_frame_name_info(Frame_name_info(0, -1, 0, ring, -1));
+	// A record without a name does not count, whatever its message.
+	Shape_info& unnamed = shapes->info_for_shape(330);
+	unnamed.clear_frame_name_info();
+	unnamed.add_frame_name_info(Frame_name_info(0, -1, -1, ring, -1));
+
+	auto selected_shape = [&] {
+		const int sel = chooser->get_selected();
+		return sel < 0 ? -1 : chooser->get_layout().entries()[std::size_t(sel)].shape;
+	};
+	chooser->select(-1);
+	chooser->search("golden", 1);
+	EXPECT_EQ(selected_shape(), 0);
+	for (int want : {300, 310, 320, 320}) {
+		chooser->search("golden", 1);
+		EXPECT_EQ(selected_shape(), want);
+	}
+	chooser->search("golden", -1);
+	EXPECT_EQ(selected_shape(), 310);
+	chooser->search("no such name", -1);
+	EXPECT_EQ(selected_shape(), 310);
+	// Backwards with nothing selected tests the first visible entry, then
+	// stops at the start.
+	chooser->select(-1);
+	chooser->search("golden", -1);
+	EXPECT_EQ(selected_shape(), 0);
+	chooser->search("golden", -1);
+	EXPECT_EQ(selected_shape(), 0);
+}
+
+namespace {
+	struct Sent {
+		int                        type;
+		std::vector<unsigned char> bytes;
+	};
+} // namespace
+
+// A drag announces itself with message 43 (file kind, shape, frame) and
+// carries the shape payload; a file of no known kind sends kind 0.
+TEST_F(ShapeCommands, DragAnnouncesShapeAndCarriesPayload) {
+	std::vector<Sent> sent;
+	auto              record = [&](int type, const unsigned char* d, int len) {
+        sent.push_back({type, std::vector<unsigned char>(d, d + len)});
+        return len;
+	};
+	chooser->set_sender(record);
+	Fd_capture out(1);
+	EXPECT_FALSE(chooser->drag_begun(nullptr)); // nothing selected
+	EXPECT_TRUE(chooser->drag_payload().empty());
+	select(150, 3);
+	sent.clear();
+	EXPECT_TRUE(chooser->drag_begun(nullptr));
+	ASSERT_EQ(sent.size(), 1u);
+	EXPECT_EQ(sent[0].type, int(Server_message_type::drag_shape));
+	EXPECT_EQ(sent[0].bytes, (std::vector<unsigned char>{0x00, 0x00, 0x96, 0x00, 0x03, 0x00}));
+	EXPECT_EQ(chooser->drag_payload(), "file:///U7SHAPEID.0.150.3");
+	EXPECT_NE(out.text().find("In DRAG_BEGIN of Shape"), std::string::npos);
+
+	struct Kind {
+		int         drag_type;
+		int         sent_kind;
+		std::string payload;
+	};
+	const std::string path = demo_static() + "/shapes.vga";
+	for (const Kind& k : {Kind{SF_GUMPS_VGA, 1, "file:///U7SHAPEID.1.2.0"},
+	                      Kind{SF_OTHER, 0, "file:///U7SHAPEID.0.2.0"}}) {
+		Image_file_info                 other("other.vga", path,
+		                                      std::make_unique<Vga_file>(path.c_str(), k.drag_type), {},
+		                                      std::make_unique<Shape_group_file>(patch.file("o.grp")), nullptr);
+		std::unique_ptr<Object_browser> b(other.create_browser(nullptr, palette.data(), nullptr));
+		auto*                           c = dynamic_cast<Shape_chooser*>(b.get());
+		c->set_sender(record);
+		host(c->get_widget(), 300, 200);
+		wait_until([&] { return c->get_layout().entry_count() > 2; });
+		c->select(2);
+		sent.clear();
+		EXPECT_TRUE(c->drag_begun(nullptr));
+		ASSERT_EQ(sent.size(), 1u);
+		EXPECT_EQ(sent[0].bytes,
+		          (std::vector<unsigned char>{std::uint8_t(k.sent_kind), 0, 2, 0, 0, 0}));
+		EXPECT_EQ(c->drag_payload(), k.payload);
+	}
+}
+
+// Drops on a group browser: a user group takes a shape of the same kind
+// once; another kind and the main browser ignore it; a built-in group
+// says so; a group of a file of no known kind takes no drop at all.
+TEST_F(ShapeCommands, DropsIntoGroupBrowsers) {
+	Shape_group_file groups(patch.file("drop.grp"));
+	Shape_group      mine("mine", &groups);
+	Shape_group      builtin("builtin", &groups, 5);
+	auto             browse = [&](Vga_file* file, Shape_group* g) {
+        auto c = std::make_unique<Shape_chooser>(file, palette.data(), 300, 200, g, info.get());
+        c->set_sender([](int, const unsigned char*, int len) { return len; });
+        host(c->get_widget(), 300, 200);
+        wait_until([&] { return c->get_drop_callback() != nullptr; });
+        return c;
+	};
+	auto drop = [](Shape_chooser& c, const std::string& text) {
+		c.drop_received(Drop_data{"U7SHAPEID", 8,
+		                          reinterpret_cast<const unsigned char*>(text.data()),
+		                          int(text.size())});
+	};
+	auto user = browse(vga(), &mine);
+	drop(*user, "file:///U7SHAPEID.0.300.4");
+	drop(*user, "file:///U7SHAPEID.0.300.0");
+	drop(*user, "file:///U7SHAPEID.1.301.0"); // a gump
+	EXPECT_EQ(mine.get_members(), std::vector<int>{300});
+	EXPECT_TRUE(groups.is_modified());
+	EXPECT_EQ(user->get_layout().entry_count(), 1);
+	EXPECT_TRUE(responder->asked().empty());
+
+	drop(*chooser, "file:///U7SHAPEID.0.302.0"); // the file's own browser
+	auto fixed = browse(vga(), &builtin);
+	drop(*fixed, "file:///U7SHAPEID.0.303.0");
+	ASSERT_EQ(responder->asked().size(), 1u);
+	EXPECT_EQ(responder->asked()[0].text, "Can't modify builtin group.");
+	EXPECT_TRUE(builtin.get_members().empty());
+
+	const std::string path = demo_static() + "/shapes.vga";
+	Vga_file          plain(path.c_str(), SF_OTHER);
+	Shape_group       theirs("theirs", &groups);
+	auto              other = browse(&plain, &theirs);
+	drop(*other, "file:///U7SHAPEID.0.304.0");
+	EXPECT_TRUE(theirs.get_members().empty());
+	EXPECT_EQ(mine.get_members(), std::vector<int>{300});
 }

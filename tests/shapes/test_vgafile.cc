@@ -375,6 +375,41 @@ TEST_F(Shape_files, write_shape_file_keeps_only_changed_shapes) {
 	             file_exception);
 }
 
+// A shape whose frames were all deleted, or that new_shape emptied, stays
+// empty: reading it again must not bring the archive's frames back, and
+// saving writes it without frames. A trimmed shape keeps its one frame.
+TEST_F(Shape_files, emptied_shapes_stay_empty) {
+	write_whole_file(stat("shapes.vga"), flex_of({rle_shape_entry(5, 10), rle_shape_entry(3, 20),
+	                                              rle_shape_entry(5, 30)}));
+	Vga_file file(stat("shapes.vga").c_str(), SF_SHAPES_VGA);
+	Shape*   deleted = file.get_shape_all_frames(0);
+	ASSERT_EQ(deleted->get_num_frames(), 5);
+	while (deleted->get_num_frames() > 0) {
+		deleted->del_frame(0);
+	}
+	EXPECT_EQ(file.get_shape(0, 0), nullptr);
+	EXPECT_EQ(file.get_shape_all_frames(0)->get_num_frames(), 0);
+	Shape* emptied = file.new_shape(1); // never read before
+	EXPECT_EQ(file.get_shape(1, 0), nullptr);
+	EXPECT_EQ(file.get_num_frames(1), 0);
+	Shape* trimmed = file.get_shape_all_frames(2);
+	trimmed->resize(1);
+	EXPECT_EQ(file.get_shape_all_frames(2)->get_num_frames(), 1);
+
+	Shape* list[] = {deleted, emptied, trimmed};
+	write_shape_file(patch("one.shp").c_str(), &trimmed, 1, true);
+	EXPECT_EQ(Shape_file(patch("one.shp").c_str()).get_num_frames(), 1);
+	write_shape_file(patch("shapes.vga").c_str(), list, 3, false);
+	U7file_manager::get_ptr()->reset();
+	Vga_file again(patch("shapes.vga").c_str(), SF_SHAPES_VGA);
+	for (int i = 0; i < 3; i++) {
+		again.get_shape(i, 0);
+	}
+	EXPECT_EQ(again.get_num_frames(0), 0);
+	EXPECT_EQ(again.get_num_frames(1), 0);
+	EXPECT_EQ(again.get_num_frames(2), 1);
+}
+
 TEST_F(Shape_files, nested_source_from_an_archive_object) {
 	const std::string inner = flex_of({rle_shape_entry(2, 60)});
 	write_whole_file(stat("outer.flx"), flex_of({"x", inner}));
@@ -453,8 +488,10 @@ TEST_F(Shape_files, frames_sharing_file_bytes_are_never_written_through) {
 	kept.get_frame(1)->set_offset(1, 1);
 	const std::string edited = shape_bytes(kept);
 	EXPECT_NE(edited, before);
-	file.new_shape(0); // Emptied: its frames are read again.
-	EXPECT_EQ(shape_bytes(*file.get_shape_all_frames(0)), before);
+	Vga_file fresh(path.c_str());
+	EXPECT_EQ(shape_bytes(*fresh.get_shape_all_frames(0)), before);
+	file.new_shape(0); // Emptied: it stays so, the file's frames are not read again.
+	EXPECT_EQ(file.get_shape_all_frames(0)->get_num_frames(), 0);
 
 	// Reloading, then writing the file over from the kept frames, and
 	// reverting: the kept frames stay whole throughout.
