@@ -228,8 +228,21 @@ TEST_F(ExternalEdit, TiledPictureOutAndBack) {
 	};
 	for (const Case& c : {Case{false, "/shapes.vga.s5_r4.png", 32, 24},
 	                      Case{true, "/shapes.vga.s5_c4.png", 24, 32}}) {
+		// Through the dialog: its count runs from 1 to the frame count.
+		open_export_tiles_window(chooser);
+		GtkWidget* win = widget("export_tiles_window");
+		EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(win)));
+		GtkSpinButton* count = GTK_SPIN_BUTTON(widget("export_tiles_count"));
+		EXPECT_EQ(gtk_adjustment_get_upper(gtk_spin_button_get_adjustment(count)), 10);
+		gtk_spin_button_set_value(count, 4);
+		studio->set_toggle("tiled_by_columns", c.by_columns);
+		if (c.by_columns) {
+			pump(100);
+			save_screenshot(win, "export_tiles_window");
+		}
 		Fd_capture out(1);
-		chooser->edit_externally(4, c.by_columns);
+		gtk_button_clicked(GTK_BUTTON(widget("export_tiles_okay")));
+		EXPECT_FALSE(gtk_widget_get_visible(win));
 		const std::string path = itmp() + c.name;
 		EXPECT_NE(out.text().find("Writing " + path + " tiled" +
 		                          (c.by_columns ? ", by cols" : ", by rows") + " first"),
