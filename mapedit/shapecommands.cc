@@ -287,11 +287,8 @@ namespace {
 		return FALSE;
 	}
 
-	void on_drag_begin(GtkWidget* widget, GdkDragContext* context, gpointer user) {
-		if (chooser_of(user)->drag_begun(context)) {
-			// Our icon stands; the default handler would replace it.
-			g_signal_stop_emission_by_name(widget, "drag-begin");
-		}
+	void on_drag_begin(GtkWidget*, GdkDragContext* context, gpointer user) {
+		chooser_of(user)->drag_begun(context);
 	}
 
 	void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* seldata, guint info, guint,

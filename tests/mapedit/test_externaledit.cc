@@ -298,10 +298,19 @@ TEST_F(ExternalEdit, TiledPictureOutAndBack) {
 // does not is reported and changes nothing.
 TEST_F(ExternalEdit, ShapeFilesOutAndBack) {
 	start_game("<image_editor>true</image_editor><edit_filetype>.SHP</edit_filetype>");
+	// A file where the folder should be: the shape cannot be written.
+	write_whole_file(itmp(), "");
+	select(150, 1);
+	chooser->edit_externally(0, false);
+	ASSERT_EQ(responder->asked().size(), 1u);
+	EXPECT_EQ(responder->asked()[0].text, "Error writing '" + itmp() + "/shapes.vga.s150_f1.shp'");
+	EXPECT_TRUE(editing_files().empty());
+	remove_file(itmp().c_str());
+
 	select(5);
 	chooser->edit_externally(4, false);
-	ASSERT_EQ(responder->asked().size(), 1u);
-	EXPECT_EQ(responder->asked()[0].text, "Tiled editing is only supported with PNG format.");
+	ASSERT_EQ(responder->asked().size(), 2u);
+	EXPECT_EQ(responder->asked()[1].text, "Tiled editing is only supported with PNG format.");
 	EXPECT_TRUE(editing_files().empty());
 
 	select(150, 1);
