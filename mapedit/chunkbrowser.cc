@@ -42,13 +42,10 @@ namespace {
 		if (!gdk_cairo_get_clip_rectangle(cr, &clip)) {
 			return TRUE;
 		}
-		// In logical pixels as the press handler converts, rounded outwards.
-		const int z  = Shape_draw::settings().zoom;
-		const int x0 = to_logical(clip.x, z), y0 = to_logical(clip.y, z);
-		const int x1 = ((clip.x + clip.width) * 2 + z - 1) / z;
-		const int y1 = ((clip.y + clip.height) * 2 + z - 1) / z;
+		const Pixel_rect r = clip_to_logical({clip.x, clip.y, clip.width, clip.height},
+		                                     Shape_draw::settings().zoom);
 		self(user)->set_drawing_context(cr);
-		self(user)->show(x0, y0, x1 - x0, y1 - y0);
+		self(user)->show(r.x, r.y, r.w, r.h);
 		self(user)->set_drawing_context(nullptr);
 		return TRUE;
 	}
@@ -124,14 +121,6 @@ namespace {
 		self(user)->delete_terrain();
 	}
 
-	GtkWidget* with_margins(GtkWidget* w, int left, int right, int top, int bottom) {
-		gtk_widget_set_margin_start(w, left);
-		gtk_widget_set_margin_end(w, right);
-		gtk_widget_set_margin_top(w, top);
-		gtk_widget_set_margin_bottom(w, bottom);
-		return w;
-	}
-
 	GtkWidget* add_item(GtkWidget* menu, const char* label, GCallback cb, gpointer user) {
 		GtkWidget* item = gtk_menu_item_new_with_label(label);
 		gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
@@ -165,22 +154,9 @@ Chunk_chooser::Chunk_chooser(Vga_file* shapes, std::istream* chunks, const std::
 	}
 	chunk_cache.resize(std::size_t(chunk_count));
 
-	GtkWidget* top = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-	g_object_ref_sink(top);
-	set_widget(top);
-	GtkWidget* hbox = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-	gtk_box_pack_start(GTK_BOX(top), hbox, TRUE, TRUE, 0);
-	GtkWidget* frame = with_margins(gtk_frame_new(nullptr), 4, 4, 2, 2);
-	gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);
-	gtk_box_pack_start(GTK_BOX(hbox), frame, TRUE, TRUE, 0);
-
-	GtkWidget* area = get_drawing_area();
-	gtk_widget_add_events(area, GDK_EXPOSURE_MASK | GDK_BUTTON1_MOTION_MASK |
-	                                    GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
-	gtk_widget_set_can_focus(area, TRUE);
-	gtk_widget_set_size_request(area, width, height);
-	with_margins(area, 4, 4, 2, 2);
-	gtk_container_add(GTK_CONTAINER(frame), area);
+	GtkWidget*     area       = get_drawing_area();
+	GtkAdjustment* vadj       = gtk_adjustment_new(0, 0, double(chunk_count) * 130, 1, 4, 1);
+	GtkWidget*     status_row = create_drawing_panel(area, width, height, vadj);
 	g_signal_connect(area, "configure-event", G_CALLBACK(on_configure), this);
 	g_signal_connect(area, "draw", G_CALLBACK(on_draw), this);
 	g_signal_connect(area, "button-press-event", G_CALLBACK(on_button_press), this);
@@ -188,22 +164,11 @@ Chunk_chooser::Chunk_chooser(Vga_file* shapes, std::istream* chunks, const std::
 	g_signal_connect(area, "motion-notify-event", G_CALLBACK(on_motion), this);
 	g_signal_connect(area, "drag-begin", G_CALLBACK(on_drag_begin), this);
 	g_signal_connect(area, "drag-data-get", G_CALLBACK(on_drag_data_get), this);
-
-	GtkAdjustment* vadj = gtk_adjustment_new(0, 0, double(chunk_count) * 130, 1, 4, 1);
-	vscroll             = gtk_scrollbar_new(GTK_ORIENTATION_VERTICAL, vadj);
 	g_signal_connect(vadj, "value-changed", G_CALLBACK(on_vscroll), this);
-	gtk_box_pack_start(GTK_BOX(hbox), vscroll, FALSE, TRUE, 0);
-	enable_scroll_controller(area);
-
-	GtkWidget* status_row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-	gtk_box_pack_start(GTK_BOX(top), status_row, FALSE, FALSE, 0);
-	status_bar = with_margins(gtk_statusbar_new(), 4, 4, 2, 2);
-	gtk_box_pack_start(GTK_BOX(status_row), status_bar, TRUE, TRUE, 0);
-	status_context = gtk_statusbar_get_context_id(GTK_STATUSBAR(status_bar), "selection");
 	gtk_box_pack_start(GTK_BOX(status_row),
 	                   create_controls(group ? browser_locate : browser_locate | browser_move),
 	                   FALSE, FALSE, 0);
-	gtk_widget_show_all(top);
+	gtk_widget_show_all(widget);
 	update_controls();
 }
 
@@ -366,16 +331,8 @@ void Chunk_chooser::configured() {
 		reset_layout(true);
 	}
 	render();
-	if (group && !drop_enabled) {
-		drop_enabled            = true;
-		const auto     t        = drag_targets(U7_TARGET_CHUNKID);
-		GtkTargetEntry tents[3] = {};
-		for (std::size_t i = 0; i < 3; i++) {
-			tents[i] = {const_cast<gchar*>(t[i].target), t[i].flags, t[i].info};
-		}
-		gtk_drag_dest_set(area, GTK_DEST_DEFAULT_ALL, tents, 3,
-		                  GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE));
-		g_signal_connect(area, "drag-data-received", G_CALLBACK(on_drag_data_received), this);
+	if (group) {
+		enable_drop_target(area, U7_TARGET_CHUNKID, G_CALLBACK(on_drag_data_received), this);
 	}
 }
 
@@ -461,15 +418,8 @@ void Chunk_chooser::show(int x, int y, int w, int h) {
 		return;
 	}
 	const Shape_entry& e = layout.entries()[std::size_t(selected)];
-	const int          z = zoom();
-	cairo_save(drawing_context);
-	cairo_set_source_rgb(drawing_context, ((outline_color >> 16) & 255) / 255.0,
-	                     ((outline_color >> 8) & 255) / 255.0, (outline_color & 255) / 255.0);
-	cairo_set_line_width(drawing_context, z * 0.5);
-	cairo_rectangle(drawing_context, z * e.x / 2, z * (e.y - layout.scroll_offset()) / 2,
-	                z * e.width / 2, z * e.height / 2);
-	cairo_stroke(drawing_context);
-	cairo_restore(drawing_context);
+	outline_box(drawing_context, outline_color, zoom(), e.x, e.y - layout.scroll_offset(), e.width,
+	            e.height);
 }
 
 // --- Selection and controls -----------------------------------------------------------
@@ -478,18 +428,6 @@ int Chunk_chooser::get_selected_id() {
 	return selected >= 0 && selected < layout.entry_count()
 	               ? layout.entries()[std::size_t(selected)].shape
 	               : -1;
-}
-
-void Chunk_chooser::set_status(const std::string& text) {
-	GtkStatusbar* bar = GTK_STATUSBAR(status_bar);
-	if (status_id >= 0) {
-		gtk_statusbar_remove(bar, status_context, guint(status_id));
-		status_id = -1;
-	}
-	status_text = cut_status_text(text);
-	if (!status_text.empty()) {
-		status_id = int(gtk_statusbar_push(bar, status_context, status_text.c_str()));
-	}
 }
 
 void Chunk_chooser::update_controls() {

@@ -75,7 +75,6 @@ public:
 	int                   get_locate_x() const { return locate_x; }
 	int                   get_locate_y() const { return locate_y; }
 	const Browser_layout& get_layout() const { return layout; }
-	const std::string&    get_status_text() const { return status_text; }
 	GtkWidget*            get_move_down() const { return move_down; }
 	GtkWidget*            get_move_up() const { return move_up; }
 	GtkWidget*            get_locate_down() const { return loc_down; }
@@ -95,7 +94,6 @@ private:
 	int                 view_height() const;
 	bool                send(Server_message_type type, const std::uint8_t* data, int len);
 	void                update_controls();
-	void                set_status(const std::string& text);
 	void                send_locate(int chunk, bool upwards);
 	const std::uint8_t* fetch_from_engine(int n);
 	const std::uint8_t* read_from_file(int n);
@@ -105,18 +103,13 @@ private:
 	void                locate_reply(const std::uint8_t* data, int len);
 
 	std::istream*                                chunk_stream;
-	GtkWidget*                                   status_bar     = nullptr;
-	unsigned                                     status_context = 0;
-	int                                          chunk_count    = 0;
+	int                                          chunk_count = 0;
 	std::vector<std::unique_ptr<std::uint8_t[]>> chunk_cache;
 	int                                          chunk_size  = 512;
 	int                                          header_size = 0;
 	Browser_layout                               layout{2};
 	int                                          locate_x = -1, locate_y = -1;
-	bool                                         drop_enabled   = false;
 	int                                          pending_delete = -1;
-	std::string                                  status_text;
-	int                                          status_id = -1;
 	Server_sender                                sender;
 	// A render asks the engine until one request has timed out.
 	bool rendering       = false;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "files/exceptions.h"
+#include "mapedit/combobrowser.h"
 #include "mapedit/handlers.h"
 #include "mapedit/link.h"
 #include "mapedit/payloads.h"
@@ -257,6 +258,11 @@ bool Combo_editor::save() {
 	const int count = int(flex->size());
 	const int index = file_index >= 0 && file_index < count ? file_index : count;
 	flex->set(unsigned(index), std::move(data), int(bytes.size()));
+	// The file's browser keeps its list in step with the entries, shown or
+	// not: it gets the entry's index as it was (-1 appends).
+	if (auto* chooser = dynamic_cast<Combo_chooser*>(flex->get_main_browser())) {
+		chooser->set_combo(std::make_unique<Combo>(*combo), file_index);
+	}
 	file_index = index;
 	modified   = false;
 	return true;

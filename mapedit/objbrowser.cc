@@ -5,6 +5,7 @@
 
 #include "files/exceptions.h"
 #include "files/utils.h"
+#include "mapedit/dragpayload.h"
 #include "mapedit/responder.h"
 #include "mapedit/shapefile.h"
 #include "mapedit/shapegroup.h"
@@ -238,6 +239,82 @@ void Object_browser::enable_scroll_controller(GtkWidget* drawing_area) {
 	scroll_controller =
 	        gtk_event_controller_scroll_new(drawing_area, GTK_EVENT_CONTROLLER_SCROLL_VERTICAL);
 	g_signal_connect(scroll_controller, "scroll", G_CALLBACK(on_scroll), this);
+}
+
+GtkWidget* Object_browser::create_drawing_panel(GtkWidget* area, int width, int height,
+                                                GtkAdjustment* vadj, int extra_events) {
+	GtkWidget* top = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+	g_object_ref_sink(top);
+	set_widget(top);
+	GtkWidget* hbox = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+	gtk_box_pack_start(GTK_BOX(top), hbox, TRUE, TRUE, 0);
+	GtkWidget* frame = with_margins(gtk_frame_new(nullptr), 4, 4, 2, 2);
+	gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);
+	gtk_box_pack_start(GTK_BOX(hbox), frame, TRUE, TRUE, 0);
+
+	gtk_widget_add_events(area, GDK_EXPOSURE_MASK | GDK_BUTTON1_MOTION_MASK |
+	                                    GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+	                                    extra_events);
+	gtk_widget_set_can_focus(area, TRUE);
+	gtk_widget_set_size_request(area, width, height);
+	with_margins(area, 4, 4, 2, 2);
+	gtk_container_add(GTK_CONTAINER(frame), area);
+
+	vscroll = gtk_scrollbar_new(GTK_ORIENTATION_VERTICAL, vadj);
+	gtk_box_pack_start(GTK_BOX(hbox), vscroll, FALSE, TRUE, 0);
+	enable_scroll_controller(area);
+
+	GtkWidget* status_row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+	gtk_box_pack_start(GTK_BOX(top), status_row, FALSE, FALSE, 0);
+	status_bar = with_margins(gtk_statusbar_new(), 4, 4, 2, 2);
+	gtk_box_pack_start(GTK_BOX(status_row), status_bar, TRUE, TRUE, 0);
+	status_context = gtk_statusbar_get_context_id(GTK_STATUSBAR(status_bar), "selection");
+	return status_row;
+}
+
+void Object_browser::set_status(const std::string& text) {
+	if (!status_bar) {
+		return;
+	}
+	GtkStatusbar* bar = GTK_STATUSBAR(status_bar);
+	if (status_id >= 0) {
+		gtk_statusbar_remove(bar, status_context, guint(status_id));
+		status_id = -1;
+	}
+	status_text = cut_status_text(text);
+	if (!status_text.empty()) {
+		status_id = int(gtk_statusbar_push(bar, status_context, status_text.c_str()));
+	}
+}
+
+void Object_browser::enable_drop_target(GtkWidget* area, int kind, GCallback received,
+                                        gpointer user) {
+	if (drop_enabled) {
+		return;
+	}
+	drop_enabled            = true;
+	const auto     t        = drag_targets(Drag_target_info(kind));
+	GtkTargetEntry tents[3] = {};
+	for (std::size_t i = 0; i < 3; i++) {
+		tents[i] = {const_cast<gchar*>(t[i].target), t[i].flags, t[i].info};
+	}
+	gtk_drag_dest_set(area, GTK_DEST_DEFAULT_ALL, tents, 3,
+	                  GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE));
+	g_signal_connect(area, "drag-data-received", received, user);
+}
+
+void Object_browser::outline_box(cairo_t* cr, std::uint32_t rgb, int zoom, int box_x, int box_y,
+                                 int box_w, int box_h) {
+	if (!cr) {
+		return;
+	}
+	cairo_save(cr);
+	cairo_set_source_rgb(cr, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0,
+	                     (rgb & 255) / 255.0);
+	cairo_set_line_width(cr, zoom * 0.5);
+	cairo_rectangle(cr, zoom * box_x / 2, zoom * box_y / 2, zoom * box_w / 2, zoom * box_h / 2);
+	cairo_stroke(cr);
+	cairo_restore(cr);
 }
 
 bool contains_ignore_case(const char* haystack, const char* needle) {

@@ -74,7 +74,37 @@ public:
 	// else that of the data file.
 	Shape_group_file* groups_for_menu() const;
 
+	// The status bar's text, empty when none.
+	const std::string& get_status_text() const { return status_text; }
+
 protected:
+	// --- The panel of the drawing browsers (chunks, combos, NPCs) ---------
+	// Makes the browser's widget: a vertical box whose first, expanding
+	// child is a row holding the drawing area in a frame (inward shadow;
+	// both with margins 4, 4, 2, 2; size request width x height; focusable;
+	// exposure, button-1 motion, press and release events plus extra) and
+	// the vertical scrollbar on vadj; the mouse wheel scrolls it. Then a
+	// row with the status bar (context "selection"), returned for the
+	// controls a browser adds to it.
+	GtkWidget* create_drawing_panel(GtkWidget* area, int width, int height, GtkAdjustment* vadj,
+	                                int extra_events = 0);
+	// Replaces the status message with the text cut to the limit; an empty
+	// text leaves none.
+	void set_status(const std::string& text);
+	// Makes area a drop destination for the kind's three targets (copy and
+	// move), once; received is its "drag-data-received" handler.
+	void enable_drop_target(GtkWidget* area, int kind, GCallback received, gpointer user);
+	// Outlines a picture's box (logical pixels, top at box_y - scroll) on
+	// the drawing context at the zoom, half a zoom step wide.
+	static void outline_box(cairo_t* cr, std::uint32_t rgb, int zoom, int box_x, int box_y,
+	                        int box_w, int box_h);
+
+	GtkWidget*  status_bar     = nullptr;
+	unsigned    status_context = 0;
+	int         status_id      = -1;
+	std::string status_text;
+	bool        drop_enabled = false;
+
 	GtkWidget*          widget            = nullptr;
 	int                 selected          = -1;
 	GtkWidget*          vscroll           = nullptr;

@@ -8,6 +8,7 @@
 
 #include "files/exceptions.h"
 #include "files/utils.h"
+#include "mapedit/combobrowser.h"
 #include "mapedit/responder.h"
 #include "mapedit/shapefile.h"
 #include "mapedit/studio.h"
@@ -300,12 +301,16 @@ Palette_edit::Palette_edit(Palette_entries& file) : Object_browser(nullptr, null
 	create_widgets();
 }
 
-Object_browser* Flex_file_info::create_browser(Shape_file_info*, const std::uint8_t*,
-                                               Shape_group*) {
+Object_browser* Flex_file_info::create_browser(Shape_file_info*    shapes_file,
+                                               const std::uint8_t* palette, Shape_group* group) {
 	const std::string name = to_upper(std::string(basename));
 	const bool        pal  = name.size() >= 4 && name.compare(name.size() - 4, 4, ".PAL") == 0;
 	if (name == "PALETTES.FLX" || pal) {
 		return new Palette_edit(this);
+	}
+	if (name == "COMBOS.FLX") {
+		return new Combo_chooser(shapes_file ? shapes_file->get_vga_file() : nullptr, this, palette,
+		                         400, 64, group);
 	}
 	return nullptr;
 }

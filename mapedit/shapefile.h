@@ -79,6 +79,8 @@ public:
 	// The main window's browser of this file, made on first request and
 	// kept.
 	Object_browser* get_browser(Shape_file_info* shapes_file, const std::uint8_t* palette);
+	// That browser when it was made, else null.
+	Object_browser* get_main_browser() const { return browser; }
 	// Writes the file into the patch folder when modified.
 	virtual void flush() { modified = false; }
 	// Drops unsaved changes; true when the caller should redraw.
@@ -199,9 +201,9 @@ public:
 	~Flex_file_info() override;
 
 	U7file* get_flex() override { return archive.get(); }
-	// The palette browser for palettes.flx and .pal files
-	// (mapedit/palettebrowser.cc); null for other archives until their
-	// browser is built.
+	// The palette browser for palettes.flx and .pal files, the combo
+	// browser for combos.flx (mapedit/palettebrowser.cc); null for other
+	// archives.
 	Object_browser* create_browser(Shape_file_info* shapes_file, const std::uint8_t* palette,
 	                               Shape_group* group) override;
 	// Entry i, loaded on first use; null (len unchanged) past the count.

@@ -30,6 +30,14 @@ constexpr Pixel_rect to_logical(const Pixel_rect& r, int zoom) {
 	return {to_logical(r.x, zoom), to_logical(r.y, zoom), to_logical(r.w, zoom),
 	        to_logical(r.h, zoom)};
 }
+// A draw handler's clip in logical pixels rounded outwards, so that at odd
+// zooms the last screen column and row are painted too.
+constexpr Pixel_rect clip_to_logical(const Pixel_rect& r, int zoom) {
+	const int x0 = to_logical(r.x, zoom), y0 = to_logical(r.y, zoom);
+	const int x1 = ((r.x + r.w) * 2 + zoom - 1) / zoom;
+	const int y1 = ((r.y + r.h) * 2 + zoom - 1) / zoom;
+	return {x0, y0, x1 - x0, y1 - y0};
+}
 // A logical rectangle (a part of the image buffer, a picture's box) on the
 // widget: each of x, y, w, h scaled on its own.
 constexpr Pixel_rect to_widget(const Pixel_rect& r, int zoom) {

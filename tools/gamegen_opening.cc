@@ -1,8 +1,10 @@
 // The files of the demo game that opening it in the editor needs beyond the
 // shapes and palettes: translucency tables, the terrain file, a patch folder
-// over the static one, a palette file, user groups and a static font file
-// the file list never shows.
+// over the static one (with combos), a palette file, user groups and a
+// static font file the file list never shows.
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "files/databuf.h"
 #include "files/exceptions.h"
 #include "files/utils.h"
+#include "shapes/vgafile.h"
 #include "tools/gamegen.h"
 
 namespace {
@@ -52,6 +55,75 @@ namespace {
 		return data ? std::string(reinterpret_cast<const char*>(data.get()), len) : std::string();
 	}
 
+	// An object shape whose frame 0 is at most 24 pixels each way.
+	int small_object(Vga_file& shapes, std::mt19937& rng) {
+		for (;;) {
+			const int    shape = 150 + static_cast<int>(rng() % 874);
+			Shape_frame* f     = shapes.get_shape(shape, 0);
+			if (f && f->is_rle() && f->get_width() <= 24 && f->get_height() <= 24) {
+				return shape;
+			}
+		}
+	}
+
+	struct Member {
+		int tx, ty, tz, shape, frame;
+	};
+
+	// One combos.flx entry: name, hot spot (lowest lift, then the greatest
+	// y, then the greatest x, the later member winning a tie), a start
+	// that shows the leftmost and topmost pictures, and the members.
+	std::string combo_entry(Vga_file& shapes, const std::string& name,
+	                        const std::vector<Member>& members) {
+		int hot = -1, sx = 3072, sy = 3072;
+		for (std::size_t i = 0; i < members.size(); i++) {
+			const Member& m = members[i];
+			if (hot < 0) {
+				hot = 0;
+			} else {
+				const Member& h = members[static_cast<std::size_t>(hot)];
+				if (m.tz < h.tz ||
+				    (m.tz == h.tz && (m.ty > h.ty || (m.ty == h.ty && m.tx >= h.tx)))) {
+					hot = static_cast<int>(i);
+				}
+			}
+			Shape_frame* f    = shapes.get_shape(m.shape, m.frame);
+			const int    left = f ? (f->get_xleft() + 7) / 8 : 0;
+			const int    up   = f ? (f->get_yabove() + 7) / 8 : 0;
+			sx                = std::min(sx, m.tx - left - (m.tz + 1) / 2 - 1);
+			sy                = std::min(sy, m.ty - up - (m.tz + 1) / 2 - 1);
+		}
+		std::string e = u16(static_cast<unsigned>(name.size())) + u16(0) + name;
+		for (int v : {hot, sx, sy, static_cast<int>(members.size())}) {
+			e += u16(static_cast<unsigned>(v) & 0xffff);
+		}
+		for (const Member& m : members) {
+			for (int v : {m.tx, m.ty, m.tz, m.shape, m.frame}) {
+				e += u16(static_cast<unsigned>(v) & 0xffff);
+			}
+		}
+		return e;
+	}
+
+	// The patch combos.flx: named and unnamed combos of small objects.
+	void write_combos(const Game_generator& gen) {
+		auto                     rng = gen.rng_for("combos.flx");
+		Vga_file                 shapes(gen.static_path("shapes.vga").c_str());
+		const char* const        names[] = {"Well", "", "fence row", "hut", "", "Camp fire"};
+		std::vector<std::string> entries;
+		for (const char* name : names) {
+			std::vector<Member> members;
+			const int           count = 2 + static_cast<int>(rng() % 4);
+			for (int i = 0; i < count; i++) {
+				members.push_back({1000 + static_cast<int>(rng() % 8),
+				                   1000 + static_cast<int>(rng() % 8), static_cast<int>(rng() % 3),
+				                   small_object(shapes, rng), 0});
+			}
+			entries.push_back(combo_entry(shapes, name, members));
+		}
+		write_flex_file(gen.game_path("patch/combos.flx"), entries);
+	}
+
 } // namespace
 
 // 20 tables, each blending towards one colour ramp.
@@ -69,14 +141,25 @@ void write_xform_tbl(const Game_generator& gen) {
 	write_flex_file(gen.static_path("xform.tbl"), tables);
 }
 
-// 64 terrain chunks of 16 x 16 tiles, each a u16 shape and frame.
+// 64 terrain chunks in the form with a header: 16 x 16 tiles of a u16
+// shape and a u8 frame each. The ground is flat tiles of one shape per
+// chunk (its frames at random); now and then a small object's picture lies
+// over it.
 void write_u7chunks(const Game_generator& gen) {
 	auto        rng = gen.rng_for("u7chunks");
-	std::string chunks;
+	Vga_file    shapes(gen.static_path("shapes.vga").c_str());
+	std::string chunks("\xff\xff\xff\xffzorl\0\0", 10);
 	for (int chunk = 0; chunk < 64; chunk++) {
+		const int ground = static_cast<int>(rng() % 150);
+		const int frames = std::max(1, shapes.get_num_frames(ground));
 		for (int tile = 0; tile < 256; tile++) {
-			const unsigned shape = static_cast<unsigned>(rng() % 150);
-			chunks += u16(shape);
+			int shape = ground, frame = static_cast<int>(rng() % static_cast<unsigned>(frames));
+			if (rng() % 24 == 0) {
+				shape = small_object(shapes, rng);
+				frame = 0;
+			}
+			chunks += u16(static_cast<unsigned>(shape));
+			chunks += static_cast<char>(frame);
 		}
 	}
 	write_bytes(gen.static_path("u7chunks"), chunks);
@@ -91,6 +174,7 @@ void write_patch_folder(const Game_generator& gen) {
 	write_flex_file(gen.game_path("patch/shapes.vga"), shapes);
 	std::string pal = static_entry(gen, "palettes.flx", 1);
 	write_flex_file(gen.game_path("patch/palettes.flx"), {pal});
+	write_combos(gen);
 }
 
 // A palette file of one palette, the second of palettes.flx.

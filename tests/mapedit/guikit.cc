@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include "files/utils.h"
@@ -131,6 +132,14 @@ void Studio_test::write_config(const std::string& zstudio_keys, bool with_game) 
 	                                        "</data_path>" + games + "</disk><zstudio>" + keys +
 	                                        "</zstudio></config>\n");
 	config_written = true;
+}
+
+void Studio_test::write_demo_game_config() {
+	write_config("<default_game>testgame</default_game>");
+	std::filesystem::remove(home.file("testgame/static"));
+	std::filesystem::create_directory_symlink(std::string(ZOREL_DEMO_GAME) + "/static",
+	                                          home.file("testgame/static"));
+	make_directory(home.file("testgame/patch").c_str(), 0755, true);
 }
 
 ZorelStudio& Studio_test::start(std::vector<std::string> extra) {

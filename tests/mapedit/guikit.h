@@ -103,6 +103,9 @@ protected:
 	// exists unless with_game is false. Without a default game among the
 	// keys none is opened at start-up.
 	void write_config(const std::string& zstudio_keys, bool with_game = true);
+	// The configuration names "testgame" as the default game, its static
+	// folder a link to the demo game's (only read), its patch folder empty.
+	void write_demo_game_config();
 	// Builds the application object (writing the default configuration
 	// first when none was written).
 	ZorelStudio& start(std::vector<std::string> extra = {});

@@ -13,6 +13,7 @@
 #include "mapedit/shapegroup.h"
 #include "mapedit/studio.h"
 #include "tests/mapedit/browserfixture.h"
+#include "tests/mapedit/linkkit.h"
 #include "tests/support/fake_engine.h"
 
 namespace {
@@ -90,6 +91,71 @@ TEST_F(ChunkBrowser, EntriesAre128WithSpacingTwo) {
 	EXPECT_EQ(e[0].y, 2);
 	EXPECT_EQ(e[1].x, 130);
 	EXPECT_EQ(e[0].width, 128);
+}
+
+// A 512-byte tile 96 0D is shape 406, frame 3, a run-length frame with its
+// hot spot one pixel inside the tile's lower-right corner; a 768-byte tile
+// names shape and frame in three bytes, a flat frame filling its 8 x 8.
+// Tiles naming no frame leave the background.
+TEST_F(ChunkBrowser, TilesAreDrawnAsTheirShapesPaintThem) {
+	Shape_frame* rle  = shapes->get_shape(406, 3);
+	Shape_frame* flat = shapes->get_shape(5, 0);
+	ASSERT_TRUE(rle && rle->is_rle());
+	ASSERT_TRUE(flat && !flat->is_rle());
+	std::string small(512, '\xff'); // shape 1023, frame 63: none
+	small[2 * 17] = '\x96', small[2 * 17 + 1] = '\x0d';
+	std::string wide = header_file(1);
+	for (int t = 0; t < 256; t++) {
+		wide[10 + 3 * t] = wide[10 + 3 * t + 1] = '\xff';
+	}
+	wide[10 + 3 * 18] = 5, wide[10 + 3 * 18 + 1] = 0, wide[10 + 3 * 18 + 2] = 0;
+	wide[10 + 3 * 17] = char(406 & 0xff), wide[10 + 3 * 17 + 1] = char(406 >> 8);
+	wide[10 + 3 * 17 + 2] = 3;
+	struct Case {
+		std::string file;
+		bool        with_flat;
+	} cases[] = {{small, false}, {wide, true}};
+	for (const Case& c : cases) {
+		std::istringstream in(c.file);
+		Chunk_chooser      b(shapes.get(), &in, palette.data(), 400, 64);
+		Image_buffer8      got(128, 128), want(128, 128);
+		got.fill8(255);
+		want.fill8(255);
+		b.draw_chunk(&got, 0, 0, 0);
+		if (c.with_flat) { // tile 18: column 2, row 1
+			flat->paint(&want, 8 + 16, 8 + 8);
+		}
+		rle->paint(&want, 7 + 8, 7 + 8); // tile 17: column 1, row 1
+		int differing = 0, painted = 0;
+		for (int y = 0; y < 128; y++) {
+			for (int x = 0; x < 128; x++) {
+				differing += got.get_pixel8(x, y) != want.get_pixel8(x, y);
+				painted += got.get_pixel8(x, y) != 255;
+			}
+		}
+		EXPECT_EQ(differing, 0) << c.file.size();
+		EXPECT_GT(painted, c.with_flat ? 64 : 0);
+	}
+}
+
+// Rows break at the view's width in logical pixels: at 200 % an area of
+// about 680 pixels holds two cells a row, the third starting the next
+// row 130 lower; at 100 % five.
+TEST_F(ChunkBrowser, RowsBreakAtTheLogicalWidth) {
+	Chunk_chooser& b = make(std::string(512 * 6, '\0'));
+	const int      w = gtk_widget_get_allocated_width(b.get_drawing_area());
+	ASSERT_GE(w, 650);
+	ASSERT_LT(w, 776);
+	EXPECT_EQ(b.get_layout().entries()[4].x, 520);
+	studio->zoom_up();
+	studio->zoom_up();
+	ASSERT_EQ(studio->get_shape_scale(), 4);
+	b.reset_layout(true);
+	const auto& e = b.get_layout().entries();
+	EXPECT_EQ(e[1].x, 130);
+	EXPECT_EQ(e[2].x, 0);
+	EXPECT_EQ(e[2].y, 132);
+	EXPECT_EQ(b.get_layout().rows()[1].y, 130);
 }
 
 TEST_F(ChunkBrowser, SelectLocateAndDeleteMessages) {
@@ -199,10 +265,38 @@ TEST_F(ChunkBrowser, TerrainRepliesAreCheckedBeforeUse) {
 TEST_F(ChunkBrowser, DragPayloadAndGroupDrop) {
 	Chunk_chooser& b = make(std::string(512 * 9, '\0'));
 	b.select(7);
-	EXPECT_EQ(b.drag_payload(), "file:///U7CHUNKID.7");
+	const std::string text = b.drag_payload();
+	EXPECT_EQ(text, "file:///U7CHUNKID.7");
 	b.drag_begun(nullptr);
 	EXPECT_EQ(sent.back().type, 46);
 	EXPECT_EQ(sent.back().payload, (Bytes{0x07, 0x00}));
+	EXPECT_FALSE(
+	        b.drop_received({"U7CHUNKID", 8, reinterpret_cast<const unsigned char*>(text.data()),
+	                         int(text.size())})); // the file's own browser has no group
+
+	// Dropped into a group browser: only a whole chunk payload is taken.
+	Shape_group_file groups("u7chunks.grp");
+	Shape_group      grp("g", &groups);
+	grp.add(1);
+	std::istringstream in(std::string(512 * 9, '\0'));
+	Chunk_chooser      g(shapes.get(), &in, palette.data(), 400, 64, &grp);
+	const auto*        bytes     = reinterpret_cast<const unsigned char*>(text.data());
+	const std::string  shape     = "file:///U7SHAPEID.0.7.0";
+	const Drop_data    refused[] = {{"U7CHUNKID", 16, bytes, int(text.size())},
+	                                {"U7SHAPEID", 8, bytes, int(text.size())},
+	                                {"U7CHUNKID", 8,
+	                                 reinterpret_cast<const unsigned char*>(shape.data()),
+	                                 int(shape.size())},
+	                                {"U7CHUNKID", 8, bytes, 0}};
+	for (const Drop_data& d : refused) {
+		EXPECT_FALSE(g.drop_received(d));
+	}
+	EXPECT_EQ(grp.size(), 1);
+	EXPECT_TRUE(g.drop_received({"UTF8_STRING", 8, bytes, int(text.size())}));
+	ASSERT_EQ(grp.size(), 2);
+	EXPECT_EQ(grp[1], 7);
+	EXPECT_EQ(g.get_layout().entry_count(), 2);
+	EXPECT_TRUE(groups.is_modified());
 }
 
 // Through the link: selecting tells the engine, a missing chunk is asked
@@ -224,6 +318,27 @@ TEST_F(ChunkBrowser, ThroughTheFakeEngine) {
 	ASSERT_TRUE(frame.has_value());
 	EXPECT_EQ(frame->payload, (Bytes{0x00, 0x00}));
 	EXPECT_EQ(b.get_chunk(0)[0], 2);
+
+	// The engine's chunks replace the file's, but a reply of the wrong
+	// length is refused and the file's copy shown.
+	engine.reply_by(17, [](const Bytes& request) {
+		Bytes reply(4 + 512, 9);
+		reply[0] = request[0], reply[1] = request[1], reply[2] = 6, reply[3] = 0;
+		if (request[0] == 3) {
+			reply.pop_back();
+		}
+		return Engine_reply{Fake_engine::frame(17, reply)};
+	});
+	std::string printed;
+	{
+		Fd_capture out(1);
+		b.terrain_edit_off();
+		printed = out.text();
+	}
+	EXPECT_EQ(count_of(printed, "Set_chunk:  Wrong data length\n"), 1u);
+	EXPECT_EQ(b.get_chunk(3)[0], 2);
+	EXPECT_EQ(b.get_chunk(2)[0], 9);
+	EXPECT_EQ(b.get_chunk(4)[0], 9);
 	studio->disconnect_from_server();
 }
 
@@ -255,4 +370,65 @@ TEST_F(ChunkBrowser, GroupsDoNotMoveAndShrinkingClearsTheSelection) {
 	const unsigned char deleted[3] = {2, 0, 1};
 	b.handle_reply(16, deleted, 3);
 	EXPECT_EQ(b.get_selected(), -1);
+}
+
+// On the opened demo game: a delete, an insert after a chunk and a swap
+// renumber the terrain file's groups, and Save > Groups writes them so.
+class ChunkGroupsInAGame : public Studio_test {};
+
+TEST_F(ChunkGroupsInAGame, TerrainRepliesRenumberTheSavedGroups) {
+	write_demo_game_config();
+	start();
+	ASSERT_TRUE(studio->game_is_open());
+	Shape_file_info* chunks = studio->get_shape_file_info("u7chunks");
+	ASSERT_NE(chunks, nullptr);
+	Shape_group_file* groups = chunks->get_groups();
+	groups->insert(-1, std::make_unique<Shape_group>("ground", groups));
+	Shape_group& grp = *groups->get(groups->size() - 1);
+	for (int m : {2, 5, 9, 6}) {
+		grp.add(m);
+	}
+	std::unique_ptr<Object_browser> made(chunks->create_browser(
+	        studio->get_shapes_file(), studio->get_palette().data(), nullptr));
+	auto*                           b = dynamic_cast<Chunk_chooser*>(made.get());
+	ASSERT_NE(b, nullptr);
+	EXPECT_EQ(b->get_chunk_size(), 768); // the demo's terrain has the header
+	EXPECT_EQ(b->get_chunk_count(), 64);
+	std::vector<Sent> sent;
+	b->set_sender([&](int type, const unsigned char* data, int len) {
+		sent.push_back({type, Bytes(data, data + len)});
+		return 0;
+	});
+	b->reset_layout(false);
+	b->select(5);
+	b->delete_terrain();
+	const unsigned char missing[8] = {5, 0, 0xff, 0xff, 0xff, 0xff, 0, 0};
+	b->handle_reply(13, missing, 8);
+	ASSERT_EQ(sent.back().type, 16);
+	EXPECT_EQ(sent.back().payload, (Bytes{0x05, 0x00}));
+	struct Step {
+		int                        type;
+		std::vector<unsigned char> reply;
+		std::vector<int>           members;
+	} steps[] = {{16, {5, 0, 1}, {2, 8, 5}},    // 5 leaves, the greater shrink
+	             {15, {2, 0, 0, 1}, {2, 9, 6}}, // a chunk after 2: the greater grow
+	             {14, {5, 0, 1}, {2, 9, 5}}};   // 5 and 6 exchange
+	for (const Step& s : steps) {
+		b->handle_reply(s.type, s.reply.data(), int(s.reply.size()));
+		std::vector<int> now;
+		for (int i = 0; i < grp.size(); i++) {
+			now.push_back(grp[i]);
+		}
+		EXPECT_EQ(now, s.members) << "reply " << s.type;
+	}
+	EXPECT_EQ(b->get_chunk_count(), 64);
+	gtk_menu_item_activate(GTK_MENU_ITEM(widget("save_groups1")));
+	Shape_group_file saved("u7chunks.grp");
+	const int        at = saved.find("ground");
+	ASSERT_GE(at, 0);
+	std::vector<int> members;
+	for (int i = 0; i < saved.get(at)->size(); i++) {
+		members.push_back((*saved.get(at))[i]);
+	}
+	EXPECT_EQ(members, (std::vector<int>{2, 9, 5}));
 }

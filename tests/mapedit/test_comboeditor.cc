@@ -12,6 +12,7 @@
 #include "mapedit/payloads.h"
 #include "mapedit/shapefile.h"
 #include "mapedit/studio.h"
+#include "shapes/shapevga.h"
 #include "tests/mapedit/guikit.h"
 #include "tests/support/fake_engine.h"
 
@@ -29,11 +30,7 @@ namespace {
 			if (IsSkipped()) {
 				return;
 			}
-			write_config("<default_game>testgame</default_game>");
-			std::filesystem::copy(std::string(ZOREL_DEMO_GAME) + "/static",
-			                      home.file("testgame/static"),
-			                      std::filesystem::copy_options::recursive |
-			                              std::filesystem::copy_options::overwrite_existing);
+			write_demo_game_config();
 			start();
 			ASSERT_TRUE(studio->game_is_open());
 		}
@@ -128,4 +125,70 @@ TEST_F(ComboEditor, SaveCombosWritesThePatchFile) {
 	gtk_menu_item_activate(GTK_MENU_ITEM(widget("save_combos1")));
 	EXPECT_FALSE(combos()->is_modified());
 	EXPECT_TRUE(std::filesystem::exists(home.file("testgame/patch/combos.flx")));
+}
+
+// Selecting a member on combo_draw fills the member controls; editing them
+// moves, lifts, reorders and removes that member, the hot spot staying on
+// its member.
+TEST_F(ComboEditor, MemberControlsEditTheSelectedMember) {
+	pick(10, 10, 0, 406, false);
+	pick(12, 11, 1, 407, false);
+	Combo_editor* ed = studio->get_combo_editor();
+	ASSERT_NE(ed, nullptr);
+	gtk_button_clicked(GTK_BUTTON(widget("combo_apply")));
+	ASSERT_FALSE(ed->is_modified());
+	wait_until([&] { return gtk_widget_get_allocated_width(widget("combo_draw")) > 1; });
+	const Combo&       c = *ed->get_combo();
+	const Combo_member m = c.get_members()[1];
+	auto*        shapes = dynamic_cast<Shapes_vga_file*>(studio->get_shapes_file()->get_vga_file());
+	Shape_frame* f      = shapes->get_shape(407, 0);
+	ASSERT_NE(f, nullptr);
+	// A point of member 1's picture (the last member wins an overlap).
+	const int hx = (m.tx - c.get_start_tx()) * 8 - 4 * m.tz;
+	const int hy = (m.ty - c.get_start_ty()) * 8 - 4 * m.tz;
+	int       px = -1, py = -1;
+	for (int dy = -f->get_yabove(); dy <= f->get_ybelow() && px < 0; dy++) {
+		for (int dx = -f->get_xleft(); dx <= f->get_xright() && px < 0; dx++) {
+			if (f->has_point(dx, dy)) {
+				px = hx + dx, py = hy + dy;
+			}
+		}
+	}
+	ASSERT_GE(px, 0);
+	ed->pick(1, px, py);
+	ASSERT_EQ(ed->get_selected(), 1);
+	auto spin = [&](const char* id) {
+		return gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(widget(id)));
+	};
+	EXPECT_EQ(spin("combo_locx"), m.tx - c.get_start_tx());
+	EXPECT_EQ(spin("combo_locy"), m.ty - c.get_start_ty());
+	EXPECT_EQ(spin("combo_locz"), 1);
+	EXPECT_EQ(spin("combo_order"), 1);
+	double lo = 0, hi = 0;
+	gtk_spin_button_get_range(GTK_SPIN_BUTTON(widget("combo_locz")), &lo, &hi);
+	EXPECT_EQ(hi, 15);
+	for (const char* id :
+	     {"combo_locx", "combo_locy", "combo_locz", "combo_order", "combo_remove"}) {
+		EXPECT_TRUE(gtk_widget_get_sensitive(widget(id))) << id;
+	}
+	EXPECT_FALSE(ed->is_modified()); // a selection changes nothing
+
+	gtk_spin_button_set_value(GTK_SPIN_BUTTON(widget("combo_locx")), spin("combo_locx") + 1);
+	gtk_spin_button_set_value(GTK_SPIN_BUTTON(widget("combo_locz")), 4);
+	EXPECT_EQ(c.get_members()[1].tx, m.tx + 1);
+	EXPECT_EQ(c.get_members()[1].tz, 4);
+	EXPECT_TRUE(ed->is_modified());
+	ASSERT_EQ(c.get_hot_index(), 0);
+	gtk_spin_button_set_value(GTK_SPIN_BUTTON(widget("combo_order")), 0);
+	EXPECT_EQ(ed->get_selected(), 0);
+	EXPECT_EQ(c.get_members()[0].shape, 407);
+	EXPECT_EQ(c.get_hot_index(), 1); // still shape 406
+	gtk_button_clicked(GTK_BUTTON(widget("combo_remove")));
+	ASSERT_EQ(c.get_members().size(), 1u);
+	EXPECT_EQ(c.get_members()[0].shape, 406);
+	EXPECT_EQ(c.get_hot_index(), 0);
+	EXPECT_EQ(ed->get_selected(), -1);
+	for (const char* id : {"combo_locx", "combo_order", "combo_remove"}) {
+		EXPECT_FALSE(gtk_widget_get_sensitive(widget(id))) << id;
+	}
 }
