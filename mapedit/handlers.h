@@ -160,6 +160,11 @@ G_MODULE_EXPORT void on_new_shape_font_toggled(GtkToggleButton* button, gpointer
 G_MODULE_EXPORT void on_new_shape_flat_toggled(GtkToggleButton* button, gpointer user);
 G_MODULE_EXPORT void on_new_shape_num_changed(GtkSpinButton* spin, gpointer user);
 G_MODULE_EXPORT void on_new_shape_font_color_changed(GtkSpinButton* spin, gpointer user);
+
+// NPC browser: its drawing area's key presses (connected in code), every
+// key left to the other handlers.
+G_MODULE_EXPORT gboolean on_npc_draw_key_press(GtkWidget* area, GdkEventKey* event,
+                                               gpointer user);
 }
 
 // Connected in code.

@@ -168,6 +168,9 @@ public:
 
 	std::size_t           size() const { return npcs.size(); }
 	const Npc_list_entry& operator[](std::size_t i) const { return npcs[i]; }
+	// The NPC browser (mapedit/npcbrowser.cc).
+	Object_browser* create_browser(Shape_file_info* shapes_file, const std::uint8_t* palette,
+	                               Shape_group* group) override;
 
 	// The reply to npc_count: the count; nothing when shorter than 2 bytes.
 	static std::optional<unsigned> decode_count(const std::vector<std::uint8_t>& payload);

@@ -136,6 +136,11 @@ public:
 	// Messages 22 and 23: the object for the editor, opened when hidden.
 	void combo_picked(const std::uint8_t* payload, int length, bool toggle);
 
+	// --- NPCs (mapedit/npcbrowser.cc) ----------------------------------------
+	// NPC num changed in the engine (the NPC editor saved or placed it): it
+	// is read again and the NPC browser redrawn.
+	void update_npc(int num);
+
 	// --- Start-up pieces ----------------------------------------------------
 	void create_zoom_box();
 	void set_engine_controls_sensitive(bool on);

@@ -205,6 +205,7 @@ const char* const code_connected_handlers[] = {
         "on_zoom_key_press",         "on_gameinfo_apply_clicked", "draw_background_swatch",
         "on_connect_button_toggled", "on_play_button_toggled",
         "on_combo_win_delete_event",
+        "on_npc_draw_key_press",
 };
 const std::size_t code_connected_handler_count =
         sizeof code_connected_handlers / sizeof code_connected_handlers[0];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -85,6 +86,48 @@ void Fake_engine::serve_view(int x, int y, int w, int h) {
 		}
 		return reply;
 	});
+}
+
+void Fake_engine::serve_npcs(std::vector<Npc> npcs) {
+	const auto list = std::make_shared<const std::vector<Npc>>(std::move(npcs));
+	reply_by(static_cast<int>(Server_message_type::npc_count), [list](const Bytes&) {
+		const std::size_t n = list->size();
+		return Engine_reply{frame(
+		        static_cast<int>(Server_message_type::npc_count),
+		        {static_cast<std::uint8_t>(n & 0xff), static_cast<std::uint8_t>((n >> 8) & 0xff)})};
+	});
+	reply_by(static_cast<int>(Server_message_type::npc_info), [list](const Bytes& request) {
+		Engine_reply reply;
+		if (request.size() < 2) {
+			return reply;
+		}
+		const std::size_t npc = request[0] | (request[1] << 8);
+		if (npc >= list->size()) {
+			return reply;
+		}
+		const Npc& n       = (*list)[npc];
+		const auto shape   = static_cast<std::uint16_t>(n.shape);
+		Bytes      payload = {request[0], request[1], static_cast<std::uint8_t>(shape & 0xff),
+		                      static_cast<std::uint8_t>(shape >> 8),
+		                      static_cast<std::uint8_t>(n.unused ? 1 : 0)};
+		payload.insert(payload.end(), n.name.begin(), n.name.end());
+		payload.push_back(0);
+		reply.bytes = frame(static_cast<int>(Server_message_type::npc_info), payload);
+		return reply;
+	});
+}
+
+std::vector<Fake_engine::Npc> Fake_engine::demo_npcs() {
+	static const char* const names[] = {"Aldric", "Brina", "Cole", "Dara", "Edda", "Fenn"};
+	std::vector<Npc>         npcs;
+	for (int i = 0; i < 362; i++) {
+		npcs.push_back({150 + (i * 37) % 874, false, names[i % 6] + std::to_string(i)});
+	}
+	npcs[5]  = {400, false, "Maren"};
+	npcs[7]  = {410, true, "Orlan"};
+	npcs[9]  = {5000, false, "Broken"};
+	npcs[11] = {-1, true, ""};
+	return npcs;
 }
 
 void Fake_engine::clear_replies() {

@@ -68,7 +68,22 @@ public:
 	// values -1) is answered with x, y, w, h in tiles and a fifth -1. A
 	// view_pos that moves the view is taken as the new view, not answered.
 	void serve_view(int x, int y, int w, int h);
-	void clear_replies();
+	// An NPC as the engine reports it: its shape (negative: no such NPC),
+	// whether it is unused, its name.
+	struct Npc {
+		int         shape;
+		bool        unused;
+		std::string name;
+	};
+	// Serves the NPC list: npc_count gets the list's size, npc_info for an
+	// NPC of the list its number, shape, unused flag and name with a NUL;
+	// an NPC past the list gets no reply.
+	void serve_npcs(std::vector<Npc> npcs);
+	// The demo game's NPCs: 362, among them 5 "Maren", 7 unused, 9 with a
+	// shape past the shapes file, 11 with none, and the engine's own 356
+	// to 359.
+	static std::vector<Npc> demo_npcs();
+	void                    clear_replies();
 
 	// Writes to the connected editor; false when none is connected or the
 	// write fails. Safe from any thread.

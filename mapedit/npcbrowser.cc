@@ -1,0 +1,677 @@
+#include "mapedit/npcbrowser.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+
+#include "mapedit/handlers.h"
+#include "mapedit/link.h"
+#include "mapedit/shapefile.h"
+#include "mapedit/shapegroup.h"
+#include "mapedit/studio.h"
+#include "mapedit/zoom.h"
+#include "shapes/vgafile.h"
+
+namespace {
+	Npc_chooser* self(gpointer user) {
+		return static_cast<Npc_chooser*>(user);
+	}
+
+	gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer user) {
+		self(user)->configured();
+		return FALSE;
+	}
+
+	gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer user) {
+		GdkRectangle clip;
+		if (!gdk_cairo_get_clip_rectangle(cr, &clip)) {
+			return TRUE;
+		}
+		const Pixel_rect r = clip_to_logical({clip.x, clip.y, clip.width, clip.height},
+		                                     Shape_draw::settings().zoom);
+		self(user)->set_drawing_context(cr);
+		self(user)->show(r.x, r.y, r.w, r.h);
+		self(user)->set_drawing_context(nullptr);
+		return TRUE;
+	}
+
+	gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer user) {
+		self(user)->button_pressed(int(event->button), event->x, event->y,
+		                           event->type == GDK_2BUTTON_PRESS,
+		                           reinterpret_cast<GdkEvent*>(event));
+		return TRUE;
+	}
+
+	gboolean on_button_release(GtkWidget*, GdkEventButton*, gpointer user) {
+		self(user)->set_dragging(false);
+		return FALSE;
+	}
+
+	gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer user) {
+		Npc_chooser* c = self(user);
+		if (!c->is_dragging() && c->get_selected() >= 0) {
+			c->start_drag(U7_TARGET_NPCNAME, U7_TARGET_NPCID, reinterpret_cast<GdkEvent*>(event));
+		}
+		return FALSE;
+	}
+
+	void on_drag_begin(GtkWidget*, GdkDragContext* context, gpointer user) {
+		self(user)->drag_begun(context);
+	}
+
+	void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* seldata, guint info, guint,
+	                      gpointer user) {
+		gchar* name = gdk_atom_name(gtk_selection_data_get_target(seldata));
+		std::cout << "In DRAG_DATA_GET of Npc for " << info << " and '" << (name ? name : "") << "'"
+		          << std::endl;
+		g_free(name);
+		if (!is_drag_target_info(U7_TARGET_NPCID, int(info))) {
+			return;
+		}
+		const std::string text = self(user)->drag_payload();
+		if (text.empty()) {
+			return;
+		}
+		std::cout << "Setting selection data (" << self(user)->get_selected_id() << ")"
+		          << " (" << text.size() << ") '" << text << "'" << std::endl;
+		gtk_selection_data_set(seldata, gtk_selection_data_get_target(seldata), 8,
+		                       reinterpret_cast<const guchar*>(text.data()), int(text.size()));
+	}
+
+	void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* seldata,
+	                           guint, guint, gpointer user) {
+		gchar* name = gdk_atom_name(gtk_selection_data_get_data_type(seldata));
+		std::cout << "In DRAG_DATA_RECEIVED of Npc for '" << (name ? name : "") << "'" << std::endl;
+		const Drop_data drop{name ? name : "", gtk_selection_data_get_format(seldata),
+		                     gtk_selection_data_get_data(seldata),
+		                     gtk_selection_data_get_length(seldata)};
+		self(user)->drop_received(drop);
+		g_free(name);
+	}
+
+	void on_vscroll(GtkAdjustment* adj, gpointer user) {
+		self(user)->vscrolled(int(gtk_adjustment_get_value(adj)));
+	}
+
+	void on_hscroll(GtkAdjustment* adj, gpointer user) {
+		self(user)->hscrolled(int(gtk_adjustment_get_value(adj)));
+	}
+
+	void on_frame_changed(GtkSpinButton* spin, gpointer user) {
+		self(user)->choose_frame(gtk_spin_button_get_value_as_int(spin));
+	}
+
+	void on_frames_toggled(GtkToggleButton* button, gpointer user) {
+		self(user)->set_frames_mode(gtk_toggle_button_get_active(button));
+	}
+
+	void on_edit_activate(GtkMenuItem*, gpointer user) {
+		self(user)->request_npc_edit();
+	}
+
+	GtkWidget* with_margins(GtkWidget* w, int left, int right, int top, int bottom) {
+		gtk_widget_set_margin_start(w, left);
+		gtk_widget_set_margin_end(w, right);
+		gtk_widget_set_margin_top(w, top);
+		gtk_widget_set_margin_bottom(w, bottom);
+		return w;
+	}
+
+	void apply_range(GtkWidget* bar, const Scroll_range& r) {
+		GtkAdjustment* adj = gtk_range_get_adjustment(GTK_RANGE(bar));
+		gtk_adjustment_configure(adj, r.value, r.lower, r.upper, r.step_increment, r.page_increment,
+		                         r.page_size);
+	}
+
+	ZorelStudio* studio() {
+		return ZorelStudio::get_instance();
+	}
+} // namespace
+
+Npc_chooser::Npc_chooser(Vga_file* shapes, const std::uint8_t* pal, int width, int height,
+                         Shape_group* grp, Shape_file_info* npcs_file)
+    : Object_browser(grp, npcs_file), Shape_draw(shapes, pal, gtk_drawing_area_new()) {
+	GtkWidget*     area       = get_drawing_area();
+	const double   rows       = double((shown_count() + 3) / 4);
+	GtkAdjustment* vadj       = gtk_adjustment_new(0, 0, rows, 1, 1, 1);
+	GtkWidget*     status_row = create_drawing_panel(area, width, height, vadj, GDK_KEY_PRESS_MASK);
+	g_signal_connect(area, "configure-event", G_CALLBACK(on_configure), this);
+	g_signal_connect(area, "draw", G_CALLBACK(on_draw), this);
+	g_signal_connect(area, "key-press-event", G_CALLBACK(on_npc_draw_key_press), this);
+	g_signal_connect(area, "button-press-event", G_CALLBACK(on_button_press), this);
+	g_signal_connect(area, "button-release-event", G_CALLBACK(on_button_release), this);
+	g_signal_connect(area, "motion-notify-event", G_CALLBACK(on_motion), this);
+	g_signal_connect(area, "drag-begin", G_CALLBACK(on_drag_begin), this);
+	g_signal_connect(area, "drag-data-get", G_CALLBACK(on_drag_data_get), this);
+	g_signal_connect(vadj, "value-changed", G_CALLBACK(on_vscroll), this);
+
+	// The horizontal scrollbar under the pictures, shown in frames mode.
+	GtkAdjustment* hadj = gtk_adjustment_new(0, 0, 1600, 8, 16, 16);
+	hscroll             = gtk_scrollbar_new(GTK_ORIENTATION_HORIZONTAL, hadj);
+	g_signal_connect(hadj, "value-changed", G_CALLBACK(on_hscroll), this);
+	gtk_box_pack_start(GTK_BOX(widget), hscroll, FALSE, TRUE, 0);
+	gtk_box_reorder_child(GTK_BOX(widget), hscroll, 1);
+	gtk_widget_set_no_show_all(hscroll, TRUE);
+
+	gtk_box_pack_start(GTK_BOX(status_row), with_margins(gtk_label_new("Frame:"), 4, 2, 2, 2),
+	                   FALSE, FALSE, 0);
+	frame_adjustment = gtk_adjustment_new(0, 0, 16, 1, 0, 0);
+	frame_spin       = with_margins(gtk_spin_button_new(frame_adjustment, 1, 0), 2, 4, 2, 2);
+	gtk_widget_set_sensitive(frame_spin, FALSE);
+	g_signal_connect(frame_spin, "value-changed", G_CALLBACK(on_frame_changed), this);
+	gtk_box_pack_start(GTK_BOX(status_row), frame_spin, FALSE, FALSE, 0);
+	frames_toggle = with_margins(gtk_toggle_button_new_with_label("Frames"), 4, 4, 2, 2);
+	g_signal_connect(frames_toggle, "toggled", G_CALLBACK(on_frames_toggled), this);
+	gtk_box_pack_start(GTK_BOX(status_row), frames_toggle, FALSE, FALSE, 0);
+
+	gtk_box_pack_start(GTK_BOX(widget), create_controls(browser_find | browser_locate), FALSE,
+	                   FALSE, 0);
+	gtk_widget_show_all(widget);
+	if (ZorelStudio* s = studio()) {
+		unused_colour = std::max(s->find_palette_color(63, 5, 5), 0);
+	}
+}
+
+Npc_chooser::~Npc_chooser() {
+	drawing_area = nullptr;
+	gtk_widget_destroy(widget);
+	g_object_unref(widget);
+}
+
+// --- The NPCs shown ------------------------------------------------------------------
+
+Npcs_file_info* Npc_chooser::npcs() const {
+	return dynamic_cast<Npcs_file_info*>(file_info);
+}
+
+const Npc_list_entry* Npc_chooser::npc(int n) const {
+	const Npcs_file_info* list = npcs();
+	return list && n >= 0 && std::size_t(n) < list->size() ? &(*list)[std::size_t(n)] : nullptr;
+}
+
+int Npc_chooser::shown_shape(int n) const {
+	const Npc_list_entry* e = npc(n);
+	if (!e || (n >= first_hidden_npc && n <= last_hidden_npc) || !vga_file || e->shape < 0 ||
+	    e->shape >= vga_file->get_num_shapes()) {
+		return -1;
+	}
+	return e->shape;
+}
+
+int Npc_chooser::shown_count() const {
+	if (group) {
+		return group->size();
+	}
+	const Npcs_file_info* list = npcs();
+	return list ? int(list->size()) : 0;
+}
+
+int Npc_chooser::shown_npc(int i) const {
+	return group ? (*group)[i] : i;
+}
+
+int Npc_chooser::frame_count(int shape) const {
+	if (!vga_file || shape < 0 || shape >= vga_file->get_num_shapes()) {
+		return 0;
+	}
+	vga_file->get_shape(shape, 0); // the count is known once the shape is read
+	return vga_file->get_num_frames(shape);
+}
+
+int Npc_chooser::zoom() const {
+	return settings().zoom;
+}
+
+int Npc_chooser::view_width() const {
+	return to_logical(gtk_widget_get_allocated_width(get_drawing_area()), zoom());
+}
+
+int Npc_chooser::view_height() const {
+	return to_logical(gtk_widget_get_allocated_height(get_drawing_area()), zoom());
+}
+
+// --- Layout ---------------------------------------------------------------------------
+
+void Npc_chooser::list_layout(int selected_npc, int selected_frame) {
+	Picture_flow flow(layout, view_width());
+	for (int i = 0, n = shown_count(); i < n; i++) {
+		const int npc_num = shown_npc(i);
+		const int shape   = shown_shape(npc_num);
+		if (shape < 0) {
+			continue;
+		}
+		const int    frame = npc_num == selected_npc ? selected_frame : 0;
+		Shape_frame* f     = vga_file->get_shape(shape, frame);
+		if (f) {
+			flow.add(npc_num, frame, f->get_width(), f->get_height());
+		}
+	}
+	flow.finish();
+}
+
+void Npc_chooser::frames_layout() {
+	Frame_rows rows(layout);
+	for (int i = 0, n = shown_count(); i < n; i++) {
+		const int npc_num = shown_npc(i);
+		const int shape   = shown_shape(npc_num);
+		if (shape < 0) {
+			continue;
+		}
+		const Shape* all = vga_file->get_shape_all_frames(shape);
+		if (!all) {
+			continue;
+		}
+		rows.start_row(npc_num);
+		for (int j = 0; j < all->get_num_frames(); j++) {
+			if (const Shape_frame* fr = all->get_frame(j)) {
+				rows.add(j, fr->get_width(), fr->get_height());
+			} else {
+				rows.skip();
+			}
+		}
+	}
+	rows.finish();
+}
+
+void Npc_chooser::reset_layout(bool keep_selection_visible) {
+	const int anchor         = layout.anchor(selected);
+	int       selected_npc   = -1;
+	int       selected_frame = 0;
+	if (selected >= 0 && selected < layout.entry_count()) {
+		selected_npc   = layout.entries()[std::size_t(selected)].shape;
+		selected_frame = layout.entries()[std::size_t(selected)].frame;
+	}
+	// An empty list is fetched again, once per connection.
+	Npcs_file_info* list = npcs();
+	ZorelStudio*    s    = studio();
+	if (list && list->size() == 0 && s && s->server_connected() &&
+	    fetched_on != s->get_poll_timer()) {
+		fetched_on = s->get_poll_timer();
+		list->setup();
+	}
+	if (!vga_file) {
+		layout = Browser_layout(4);
+	} else if (frames_mode) {
+		frames_layout();
+	} else {
+		list_layout(selected_npc, selected_frame);
+	}
+	last_npc = 0;
+	if (selected >= layout.entry_count()) {
+		selected = -1;
+		set_spin(0, 0, false);
+	}
+	const int z = zoom();
+	apply_range(vscroll, layout.vertical_range(to_logical(config_height, z), z));
+	if (frames_mode) {
+		const double upper = gtk_adjustment_get_upper(gtk_range_get_adjustment(GTK_RANGE(hscroll)));
+		apply_range(hscroll, layout.horizontal_range(view_width(), z, int(upper)));
+	}
+	if (keep_selection_visible) {
+		scroll_into_view(anchor);
+		if (frames_mode) {
+			scroll_frame_into_view();
+		}
+	}
+}
+
+void Npc_chooser::scroll_into_view(int index) {
+	const int z = zoom();
+	if (const auto top = layout.scroll_into_view(index, to_logical(config_width, z),
+	                                             to_logical(config_height, z))) {
+		gtk_adjustment_set_value(gtk_range_get_adjustment(GTK_RANGE(vscroll)), *top);
+	}
+}
+
+void Npc_chooser::scroll_frame_into_view() {
+	if (selected < 0 || selected >= layout.entry_count()) {
+		return;
+	}
+	const Shape_entry& e     = layout.entries()[std::size_t(selected)];
+	const Shape*       shape = vga_file->get_shape_all_frames(shown_shape(e.shape));
+	if (!shape) {
+		return;
+	}
+	const int n  = shape->get_num_frames();
+	int       x0 = 0;
+	for (int j = 0; j < std::min(e.frame, n); j++) {
+		const Shape_frame* fr = shape->get_frame(j);
+		x0 += (fr ? fr->get_width() : 0) + layout.spacing();
+	}
+	const Shape_frame* fr = shape->get_frame(std::clamp(e.frame, 0, std::max(n - 1, 0)));
+	const int          hs = layout.hscroll_for_frame(x0, fr ? fr->get_width() : 0, view_width());
+	layout.set_hscroll(hs);
+	gtk_adjustment_set_value(gtk_range_get_adjustment(GTK_RANGE(hscroll)), hs);
+}
+
+void Npc_chooser::vscrolled(int value) {
+	layout.scroll_to(value);
+	render();
+	show_status();
+}
+
+void Npc_chooser::hscrolled(int value) {
+	layout.set_hscroll(value);
+	render();
+}
+
+void Npc_chooser::configured() {
+	Shape_draw::configure();
+	GtkWidget* area = get_drawing_area();
+	const int  w = gtk_widget_get_allocated_width(area), h = gtk_widget_get_allocated_height(area);
+	if (w == config_width && h == config_height) {
+		render();
+	} else {
+		config_width  = w;
+		config_height = h;
+		reset_layout(true);
+		render();
+		show_status();
+	}
+	if (group) {
+		enable_drop_target(area, U7_TARGET_NPCID, G_CALLBACK(on_drag_data_received), this);
+	}
+}
+
+// --- Drawing ----------------------------------------------------------------------------
+
+void Npc_chooser::render() {
+	if (!image_buffer || !vga_file) {
+		return;
+	}
+	image_buffer->fill8(255);
+	const Entry_range range = layout.visible_entries(view_height());
+	const int         xoff = layout.hscroll_offset(), yoff = layout.scroll_offset();
+	for (int i = range.begin; i < range.end; i++) {
+		const Shape_entry& e     = layout.entries()[std::size_t(i)];
+		const int          shape = shown_shape(e.shape);
+		Shape_frame*       f     = shape >= 0 ? vga_file->get_shape(shape, e.frame) : nullptr;
+		if (!f) {
+			continue;
+		}
+		const int hx = e.x - xoff + f->get_xleft(), hy = e.y - yoff + f->get_yabove();
+		f->paint(image_buffer.get(), hx, hy);
+		if (npc(e.shape)->unused && f->is_rle()) {
+			f->paint_rle_outline(image_buffer.get(), hx, hy, std::uint8_t(unused_colour));
+		}
+		last_npc = e.shape;
+	}
+	if (GtkWidget* area = get_drawing_area()) {
+		gtk_widget_queue_draw(area);
+	}
+}
+
+void Npc_chooser::show(int x, int y, int w, int h) {
+	Shape_draw::show(x, y, w, h);
+	if (selected < 0 || selected >= layout.entry_count() || !drawing_context) {
+		return;
+	}
+	const Shape_entry& e = layout.entries()[std::size_t(selected)];
+	outline_box(drawing_context, outline_color, zoom(), e.x - layout.hscroll_offset(),
+	            e.y - layout.scroll_offset(), e.width, e.height);
+}
+
+void Npc_chooser::set_background_color(std::uint32_t rgb) {
+	Shape_draw::set_background_color(rgb);
+}
+
+// --- Selection, status and the frame controls -----------------------------------------
+
+int Npc_chooser::get_selected_id() {
+	return selected >= 0 && selected < layout.entry_count()
+	               ? layout.entries()[std::size_t(selected)].shape
+	               : -1;
+}
+
+void Npc_chooser::show_status() {
+	const int n = get_selected_id();
+	if (const Npc_list_entry* e = npc(n)) {
+		char buf[200];
+		std::snprintf(buf, sizeof buf, "Npc %d:  '%s'%s", n, e->name.c_str(),
+		              e->unused ? " (unused)" : "");
+		set_status(buf);
+	} else if (n < 0 && layout.entry_count() > 0 && !group) {
+		const int first =
+		        layout.entries()[std::size_t(layout.rows()[std::size_t(layout.first_row())].index)]
+		                .shape;
+		char buf[60];
+		std::snprintf(buf, sizeof buf, "NPCs %d to %d", first, last_npc);
+		set_status(buf);
+	} else {
+		set_status("");
+	}
+}
+
+void Npc_chooser::set_spin(int upper, int value, bool sensitive) {
+	setting_controls = true;
+	gtk_adjustment_set_upper(frame_adjustment, upper);
+	gtk_adjustment_set_value(frame_adjustment, value);
+	gtk_widget_set_sensitive(frame_spin, sensitive);
+	setting_controls = false;
+}
+
+void Npc_chooser::select(int index) {
+	if (index < 0 || index >= layout.entry_count()) {
+		return;
+	}
+	selected             = index;
+	const Shape_entry& e = layout.entries()[std::size_t(index)];
+	set_spin(std::max(frame_count(shown_shape(e.shape)) - 1, 0), e.frame, true);
+	show_status();
+}
+
+void Npc_chooser::choose_frame(int frame) {
+	if (setting_controls || selected < 0 || selected >= layout.entry_count()) {
+		return;
+	}
+	Shape_entry& e = layout.entry(selected);
+	if (frame < 0 || frame >= frame_count(shown_shape(e.shape))) {
+		return;
+	}
+	e.frame = frame;
+	if (frames_mode) {
+		scroll_frame_into_view();
+	}
+	render();
+	show_status();
+}
+
+void Npc_chooser::set_frames_mode(bool on) {
+	if (setting_controls) {
+		return;
+	}
+	if (layout.entry_count() == 0) {
+		// Nothing shown: the toggle stays as the mode is.
+		setting_controls = true;
+		gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(frames_toggle), frames_mode);
+		setting_controls = false;
+		return;
+	}
+	frames_mode = on;
+	gtk_widget_set_visible(hscroll, on);
+	const int anchor_entry = layout.anchor(selected);
+	const int anchor_npc   = anchor_entry < layout.entry_count()
+	                                 ? layout.entries()[std::size_t(anchor_entry)].shape
+	                                 : -1;
+	selected               = -1;
+	set_spin(0, 0, false);
+	reset_layout(true);
+	render();
+	if (anchor_npc >= 0) {
+		const int found = layout.find_entry(anchor_npc, group == nullptr);
+		if (found >= 0) {
+			scroll_into_view(found);
+		}
+	}
+	show_status();
+}
+
+// --- The mouse and the commands ---------------------------------------------------------
+
+void Npc_chooser::button_pressed(int button, double x, double y, bool double_click,
+                                 GdkEvent* event) {
+	gtk_widget_grab_focus(get_drawing_area());
+	const int before = selected;
+	const int z      = zoom();
+	const int hit    = layout.entry_at(int(x) * 2 / z, int(y) * 2 / z, view_height());
+	if (hit >= 0) {
+		select(hit);
+		render();
+	} else if (button == 1) {
+		if (selected >= 0) {
+			selected = -1;
+			set_spin(0, 0, false);
+			render();
+		}
+		show_status();
+	}
+	if (hit >= 0 && before >= 0 && before == selected && double_click) {
+		request_npc_edit();
+	}
+	if (button == 3) {
+		GtkMenu* menu = create_popup();
+		if (event) {
+			gtk_menu_popup_at_pointer(menu, event);
+		}
+	}
+}
+
+GtkMenu* Npc_chooser::create_popup() {
+	GtkMenu* menu = create_popup_menu(false);
+	if (get_selected_id() >= 0) {
+		add_menu_item(menu, "Edit...", G_CALLBACK(on_edit_activate), this);
+	}
+	gtk_widget_show_all(GTK_WIDGET(menu));
+	return menu;
+}
+
+bool Npc_chooser::send(Server_message_type type, int n) {
+	const std::uint8_t msg[2] = {std::uint8_t(n & 0xff), std::uint8_t((n >> 8) & 0xff)};
+	if (sender) {
+		return sender(int(type), msg, 2) >= 0;
+	}
+	ZorelStudio* s = studio();
+	return s && s->send_to_server(type, msg, 2);
+}
+
+void Npc_chooser::request_npc_edit() {
+	const int n = get_selected_id();
+	if (n < 0) {
+		return;
+	}
+	if (!send(Server_message_type::edit_npc, n)) {
+		std::cerr << "Error sending data to server." << std::endl;
+	}
+}
+
+void Npc_chooser::locate(bool) {
+	const int             n = get_selected_id();
+	const Npc_list_entry* e = npc(n);
+	if (!e) {
+		return;
+	}
+	if (e->unused) {
+		alert("Npc %d is unused.", n);
+		return;
+	}
+	send(Server_message_type::locate_npc, n);
+}
+
+void Npc_chooser::search(const char* text, int dir) {
+	const int n = layout.entry_count();
+	if (n == 0 || !text) {
+		return;
+	}
+	int i = selected >= 0 ? selected + dir : layout.rows()[std::size_t(layout.first_row())].index;
+	for (; i >= 0 && i < n; i += dir) {
+		const Npc_list_entry* e = npc(layout.entries()[std::size_t(i)].shape);
+		if (e && contains_ignore_case(e->name.c_str(), text)) {
+			break;
+		}
+	}
+	if (i < 0 || i >= n) {
+		return;
+	}
+	scroll_into_view(i);
+	select(i);
+	render();
+}
+
+void Npc_chooser::update_npc(int n) {
+	Npcs_file_info* list = npcs();
+	if (!list || n < 0) {
+		return;
+	}
+	list->read_npc(unsigned(n));
+	render();
+	show_status();
+}
+
+// --- Drag and drop ------------------------------------------------------------------------
+
+std::string Npc_chooser::drag_payload() {
+	const int n = get_selected_id();
+	if (n < 0) {
+		return {};
+	}
+	char      buf[npc_drag_uri_size];
+	const int len = encode_npc_drag_uri(buf, n);
+	return std::string(buf, std::size_t(std::max(len, 0)));
+}
+
+void Npc_chooser::drag_begun(GdkDragContext* context) {
+	std::cout << "In DRAG_BEGIN of Npc" << std::endl;
+	const int    n     = get_selected_id();
+	const int    shape = shown_shape(n);
+	Shape_frame* f     = shape >= 0 ? vga_file->get_shape(shape, 0) : nullptr;
+	if (!f) {
+		return;
+	}
+	send(Server_message_type::drag_npc, n);
+	if (context) {
+		set_drag_icon(context, f);
+	}
+}
+
+bool Npc_chooser::drop_received(const Drop_data& drop) {
+	if (!group) {
+		return false;
+	}
+	const auto n = accept_npc_drop(drop);
+	if (!n) {
+		return false;
+	}
+	group->add(*n);
+	reset_layout(true);
+	render();
+	return true;
+}
+
+// --- The application's and the file object's parts ----------------------------------------
+
+Object_browser* Npcs_file_info::create_browser(Shape_file_info*    shapes_file,
+                                               const std::uint8_t* palette, Shape_group* group) {
+	Vga_file* shapes = shapes_file ? shapes_file->get_vga_file() : nullptr;
+	return new Npc_chooser(shapes, palette, 400, 64, group, this);
+}
+
+void ZorelStudio::update_npc(int num) {
+	if (!files) {
+		return;
+	}
+	for (const auto& file : *files) {
+		auto* list = dynamic_cast<Npcs_file_info*>(file.get());
+		if (!list) {
+			continue;
+		}
+		if (auto* chooser = dynamic_cast<Npc_chooser*>(list->get_main_browser())) {
+			chooser->update_npc(num);
+		} else if (num >= 0) {
+			list->read_npc(unsigned(num));
+		}
+	}
+}
+
+extern "C" G_MODULE_EXPORT gboolean on_npc_draw_key_press(GtkWidget*, GdkEventKey*, gpointer) {
+	return FALSE;
+}

@@ -1,0 +1,119 @@
+// The browser of the running engine's NPCs (or of a group of NPC numbers):
+// each NPC by its shape, one picture per NPC (frame 0, the selected one's
+// frame as chosen with the spin) or in frames mode one row per NPC with
+// every frame of its shape; unused NPCs outlined in red. The engine is
+// asked to locate an NPC (message 38) or open it in the NPC editor (39),
+// and each drag of an NPC is announced to it (45).
+//
+// The list itself belongs to the NPC file object (Npcs_file_info), which
+// fetches it from the engine. Messages go through the application's
+// send_to_server, or through a sender installed instead.
+#ifndef ZOREL_MAPEDIT_NPCBROWSER_H
+#define ZOREL_MAPEDIT_NPCBROWSER_H
+
+#include <cstdint>
+#include <string>
+
+#include "mapedit/browserlayout.h"
+#include "mapedit/link.h"
+#include "mapedit/objbrowser.h"
+#include "mapedit/shapebrowser.h"
+#include "mapedit/shapedraw.h"
+
+class Npcs_file_info;
+struct Npc_list_entry;
+
+class Npc_chooser : public Object_browser, public Shape_draw {
+public:
+	// NPCs the engine keeps for itself: never shown.
+	static constexpr int first_hidden_npc = 356;
+	static constexpr int last_hidden_npc  = 359;
+
+	// shapes: the main shapes file; npcs: the NPC file object (not owned).
+	Npc_chooser(Vga_file* shapes, const std::uint8_t* palette, int width, int height,
+	            Shape_group* group, Shape_file_info* npcs);
+	~Npc_chooser() override;
+
+	void set_sender(Server_sender s) { sender = std::move(s); }
+
+	void     select(int index) override;
+	void     reset_layout(bool keep_selection_visible) override;
+	void     render() override;
+	void     show(int x, int y, int w, int h) override;
+	int      get_selected_id() override;
+	void     set_background_color(std::uint32_t rgb) override;
+	GtkMenu* create_popup() override;
+	void     search(const char* text, int dir) override;
+	void     locate(bool upwards) override;
+	void     redraw() override { render(); }
+
+	// Re-reads that NPC from the engine, then renders and updates the
+	// status line.
+	void update_npc(int npc);
+	// Asks the engine to open the selected NPC in the NPC editor.
+	void request_npc_edit();
+
+	// The frame spin's choice (ignored past the shape's frames).
+	void choose_frame(int frame);
+	// The Frames toggle; nothing happens while nothing is shown.
+	void set_frames_mode(bool on);
+	// A mouse button pressed at widget pixels (x, y); double_click: the
+	// second press of a double click.
+	void button_pressed(int button, double x, double y, bool double_click, GdkEvent* event);
+	// A drop into a group browser; true when an NPC was added.
+	bool drop_received(const Drop_data& drop);
+	// The drag's payload text for the selection, empty without one.
+	std::string drag_payload();
+	// What drag-begin does: message 45 and the icon.
+	void drag_begun(GdkDragContext* context);
+	// The status line from the selection (or the NPCs in view).
+	void show_status();
+
+	const Browser_layout& get_layout() const { return layout; }
+	bool                  get_frames_mode() const { return frames_mode; }
+	int                   get_last_npc() const { return last_npc; }
+	int                   get_unused_colour() const { return unused_colour; }
+	GtkWidget*            get_frame_spin() const { return frame_spin; }
+	GtkWidget*            get_frames_toggle() const { return frames_toggle; }
+	GtkWidget*            get_locate_down() const { return loc_down; }
+
+	// Handlers.
+	void configured();
+	void vscrolled(int value);
+	void hscrolled(int value);
+
+private:
+	Npcs_file_info*       npcs() const;
+	const Npc_list_entry* npc(int n) const;
+	// The shape of a shown NPC, -1 for one that is not shown.
+	int  shown_shape(int n) const;
+	int  shown_count() const;
+	int  shown_npc(int i) const;
+	int  frame_count(int shape) const;
+	int  zoom() const;
+	int  view_width() const;
+	int  view_height() const;
+	void list_layout(int selected_npc, int selected_frame);
+	void frames_layout();
+	void scroll_into_view(int index);
+	void scroll_frame_into_view();
+	void set_spin(int upper, int value, bool sensitive);
+	bool send(Server_message_type type, int npc);
+
+	GtkWidget*     frame_spin       = nullptr;
+	GtkAdjustment* frame_adjustment = nullptr;
+	GtkWidget*     frames_toggle    = nullptr;
+	Browser_layout layout{4};
+	int            last_npc      = 0;
+	bool           frames_mode   = false;
+	int            unused_colour = 0;
+	// Set while the code moves the frame spin or the toggle.
+	bool          setting_controls = false;
+	Server_sender sender;
+	// The link (its poll timer's id) on which an empty list was last
+	// fetched: an engine without NPCs is asked once per connection, not at
+	// every layout.
+	int fetched_on = -1;
+};
+
+#endif
