@@ -36,6 +36,7 @@ namespace {
 	        "  close                       close the current connection\n"
 	        "  stop-listening | listen     delete or write the port file again\n"
 	        "  echo <text>                 print the text (a test can wait for it)\n"
+	        "  demo-npcs                   serve the demo game's NPC list (31 and 37)\n"
 	        "  quit                        end now\n"
 	        "Frames from the editor are printed as \"frame <ms> <connection> <type> <bytes>\".\n";
 
@@ -243,6 +244,8 @@ namespace {
 			std::string rest;
 			std::getline(in >> std::ws, rest);
 			print_line(rest);
+		} else if (cmd == "demo-npcs") {
+			engine.serve_npcs(Fake_engine::demo_npcs());
 		} else if (cmd == "quit") {
 			quit = true;
 		} else {
