@@ -6,6 +6,7 @@
 
 #include "mapedit/comboeditor.h"
 #include "mapedit/link.h"
+#include "mapedit/shapecommands.h"
 #include "mapedit/shapefile.h"
 #include "mapedit/shapegroup.h"
 #include "mapedit/studio.h"
@@ -107,6 +108,22 @@ namespace {
 	ZorelStudio* studio() {
 		return ZorelStudio::get_instance();
 	}
+
+	// Groups name combos by their entry numbers, so they follow a swap or
+	// a removal of entries. Walked from the end, so that a removal keeps
+	// the later positions.
+	template <class Change> void renumber_groups(Shape_group_file* groups, Change change) {
+		if (!groups) {
+			return;
+		}
+		for (int g = 0; g < groups->size(); g++) {
+			Shape_group* grp = groups->get(g);
+			for (int i = grp->size() - 1; i >= 0; i--) {
+				change(*grp, i);
+			}
+		}
+		update_group_windows();
+	}
 } // namespace
 
 Combo_chooser::Combo_chooser(Vga_file* shapes, Flex_file_info* file, const std::uint8_t* pal,
@@ -142,8 +159,12 @@ Combo_chooser::~Combo_chooser() {
 // --- The list ---------------------------------------------------------------------
 
 void Combo_chooser::load_combos() {
-	combos.clear();
 	selected = -1;
+	read_combos();
+}
+
+void Combo_chooser::read_combos() {
+	combos.clear();
 	// Combos are read on the game's shapes file only: it gives their
 	// members' tile counts.
 	if (!shapes_file || !combos_file) {
@@ -203,6 +224,11 @@ int Combo_chooser::view_height() const {
 // --- Layout and drawing -------------------------------------------------------------
 
 void Combo_chooser::reset_layout(bool keep_selection_visible) {
+	// A group's browser shows the archive as it is now: the file's own
+	// browser, the editor and the other groups' browsers change it.
+	if (group) {
+		read_combos();
+	}
 	const int    anchor = layout.anchor(selected);
 	Picture_flow flow(layout, view_width());
 	for (int i = 0, n = shown_count(); i < n; i++) {
@@ -385,6 +411,13 @@ void Combo_chooser::move(bool upwards) {
 	}
 	combos_file->set_modified();
 	combos_file->swap(unsigned(t));
+	renumber_groups(combos_file->get_groups(), [t](Shape_group& grp, int i) {
+		if (grp[i] == t) {
+			grp.set_member(i, t + 1);
+		} else if (grp[i] == t + 1) {
+			grp.set_member(i, t);
+		}
+	});
 	selected = now >= 0 && now < layout.entry_count() ? now : -1;
 	reset_layout(true);
 	if (selected >= 0) {
@@ -447,6 +480,13 @@ void Combo_chooser::remove_selected() {
 	}
 	combos_file->set_modified();
 	combos_file->remove(unsigned(i));
+	renumber_groups(combos_file->get_groups(), [i](Shape_group& grp, int m) {
+		if (grp[m] == i) {
+			grp.del(m);
+		} else if (grp[m] > i) {
+			grp.set_member(m, grp[m] - 1);
+		}
+	});
 	reset_layout(true);
 	render();
 }

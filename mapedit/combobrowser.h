@@ -5,7 +5,9 @@
 // and drags of combos onto the engine's map (message 44).
 //
 // The list is kept in step with the archive: every change made to it is
-// made to the entries of its Flex_file_info, which is marked modified.
+// made to the entries of its Flex_file_info, which is marked modified, and
+// the groups of combo numbers follow a reordering. A group's browser reads
+// the entries again at each layout.
 #ifndef ZOREL_MAPEDIT_COMBOBROWSER_H
 #define ZOREL_MAPEDIT_COMBOBROWSER_H
 
@@ -87,6 +89,8 @@ private:
 	int  view_height() const;
 	void update_controls();
 	void unselect();
+	// The list from the archive's entries, the selection kept.
+	void read_combos();
 
 	Flex_file_info*                     combos_file;
 	Shapes_vga_file*                    shapes_file;

@@ -40,6 +40,14 @@ namespace {
 		Image_buffer8 buf;
 	};
 
+	std::vector<int> members_of(const Shape_group& g) {
+		std::vector<int> m;
+		for (int i = 0; i < g.size(); i++) {
+			m.push_back(g[i]);
+		}
+		return m;
+	}
+
 	class ComboBrowser : public Studio_test {
 	protected:
 		void SetUp() override {
@@ -209,8 +217,8 @@ TEST_F(ComboBrowser, AnEmptyArchiveSaysNoCombosAndRightClicksFollowTheSelection)
 }
 
 // Move exchanges the combos and the archive's entries (written by Save),
-// the selection and the shown editor's entry follow; the ends and group
-// browsers move nothing.
+// the selection, the shown editor's entry and the groups of combo numbers
+// follow; the ends and group browsers move nothing.
 TEST_F(ComboBrowser, MoveReordersTheArchiveAndTheEditorFollows) {
 	store_named(5);
 	combos()->flush();
@@ -223,6 +231,12 @@ TEST_F(ComboBrowser, MoveReordersTheArchiveAndTheEditorFollows) {
 	b.move(false);
 	EXPECT_FALSE(combos()->is_modified());
 
+	Shape_group_file* groups = combos()->get_groups();
+	groups->insert(-1, std::make_unique<Shape_group>("mine", groups));
+	Shape_group& mine = *groups->get(groups->size() - 1);
+	for (int m : {2, 4, 3}) {
+		mine.add(m);
+	}
 	press_entry(b, 3, true); // a double click opens combo 3 in the editor
 	Combo_editor* ed = studio->get_combo_editor();
 	ASSERT_NE(ed, nullptr);
@@ -236,6 +250,7 @@ TEST_F(ComboBrowser, MoveReordersTheArchiveAndTheEditorFollows) {
 	EXPECT_EQ(b.get_status_text(), "Combo 3:  'c2'");
 	EXPECT_EQ(ed->get_file_index(), 2);
 	EXPECT_TRUE(combos()->is_modified());
+	EXPECT_EQ(members_of(mine), (std::vector<int>{3, 4, 2})); // the group follows
 	studio->save_combos();
 	const File_locator saved(home.file("testgame/patch/combos.flx"));
 	ASSERT_EQ(Layered_object(saved).entry_count(), 5u);
@@ -261,6 +276,11 @@ TEST_F(ComboBrowser, MoveReordersTheArchiveAndTheEditorFollows) {
 	gb->move(false);
 	EXPECT_FALSE(combos()->is_modified());
 	EXPECT_EQ(b.get_combo(2)->get_name(), "c3");
+	// The group's browser shows the archive as the file's browser left it.
+	b.select(0);
+	b.move(false);
+	gb->reset_layout(false);
+	EXPECT_EQ(gb->get_combo(0)->get_name(), "c1");
 }
 
 // Delete asks first; the combo in the shown editor is refused, in a hidden
@@ -279,6 +299,12 @@ TEST_F(ComboBrowser, DeleteKeepsTheEditorsEntry) {
 	EXPECT_EQ(b.combo_count(), 4);
 	EXPECT_FALSE(b.key_pressed(GDK_KEY_a));
 
+	Shape_group_file* groups = combos()->get_groups();
+	groups->insert(-1, std::make_unique<Shape_group>("mine", groups));
+	Shape_group& mine = *groups->get(groups->size() - 1);
+	for (int m : {0, 1, 3}) {
+		mine.add(m);
+	}
 	b.select(0);
 	responder->answer_choice(1);
 	b.remove_selected();
@@ -293,6 +319,7 @@ TEST_F(ComboBrowser, DeleteKeepsTheEditorsEntry) {
 	EXPECT_EQ(combos()->size(), 3u);
 	EXPECT_EQ(b.get_selected(), -1);
 	EXPECT_EQ(ed->get_file_index(), 1);
+	EXPECT_EQ(members_of(mine), (std::vector<int>{0, 2})); // 0 left, the rest shrank
 
 	gtk_entry_set_text(GTK_ENTRY(widget("combo_name")), "renamed");
 	gtk_button_clicked(GTK_BUTTON(widget("combo_ok")));
