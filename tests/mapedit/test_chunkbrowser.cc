@@ -339,6 +339,19 @@ TEST_F(ChunkBrowser, ThroughTheFakeEngine) {
 	EXPECT_EQ(b.get_chunk(3)[0], 2);
 	EXPECT_EQ(b.get_chunk(2)[0], 9);
 	EXPECT_EQ(b.get_chunk(4)[0], 9);
+
+	// A reply announcing more chunks lays the list out again in the middle
+	// of a render, which starts over on the new layout.
+	engine.reply_by(17, [](const Bytes& request) {
+		Bytes reply(4 + 512, 5);
+		reply[0] = request[0], reply[1] = request[1], reply[2] = 8, reply[3] = 0;
+		return Engine_reply{Fake_engine::frame(17, reply)};
+	});
+	b.terrain_edit_off();
+	EXPECT_EQ(b.get_chunk_count(), 8);
+	EXPECT_EQ(b.get_layout().entry_count(), 8);
+	EXPECT_TRUE(b.is_cached(7));
+	EXPECT_EQ(b.get_chunk(7)[0], 5);
 	studio->disconnect_from_server();
 }
 
