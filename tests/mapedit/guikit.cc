@@ -79,6 +79,34 @@ void pump(int ms) {
 	}
 }
 
+bool choose_in_file_list(GtkWidget* file_list, const std::string& name) {
+	GtkTreeView*                                 view  = GTK_TREE_VIEW(file_list);
+	GtkTreeModel*                                model = gtk_tree_view_get_model(view);
+	GtkTreePath*                                 found = nullptr;
+	std::pair<const std::string*, GtkTreePath**> want(&name, &found);
+	gtk_tree_model_foreach(
+	        model,
+	        +[](GtkTreeModel* m, GtkTreePath* path, GtkTreeIter* iter, gpointer user) -> gboolean {
+		        auto*  want = static_cast<std::pair<const std::string*, GtkTreePath**>*>(user);
+		        gchar* text = nullptr;
+		        gtk_tree_model_get(m, iter, 1, &text, -1);
+		        const bool same = text && *want->first == text;
+		        g_free(text);
+		        if (same) {
+			        *want->second = gtk_tree_path_copy(path);
+		        }
+		        return same;
+	        },
+	        &want);
+	if (!found) {
+		return false;
+	}
+	gtk_tree_view_expand_to_path(view, found);
+	gtk_tree_view_set_cursor(view, found, nullptr, FALSE);
+	gtk_tree_path_free(found);
+	return true;
+}
+
 void save_screenshot(GtkWidget* widget, const std::string& name) {
 	// The widget paints itself into an image: reading the window back from
 	// the X server gives black where nothing is composited (Xvfb).

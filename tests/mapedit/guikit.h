@@ -89,6 +89,9 @@ private:
 bool wait_until(const std::function<bool()>& pred, int timeout_ms = 3000);
 // Runs pending main-loop work for about ms milliseconds.
 void pump(int ms = 50);
+// Puts the main window's file-list cursor on the row of that file name, as
+// a click does; false when no row holds it.
+bool choose_in_file_list(GtkWidget* file_list, const std::string& name);
 // Saves the widget's window as <build>/test-artifacts/<name>.png.
 void save_screenshot(GtkWidget* widget, const std::string& name);
 

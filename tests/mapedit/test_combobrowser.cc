@@ -195,6 +195,19 @@ TEST_F(DemoCombos, StatusFindAndCellPictures) {
 	save_screenshot(window, "combo_browser");
 }
 
+// Choosing combos.flx in the file list shows its combo browser in the main
+// window.
+TEST_F(DemoCombos, TheFileListShowsTheComboBrowser) {
+	ASSERT_TRUE(choose_in_file_list(widget("file_list"), "combos.flx"));
+	auto* b = dynamic_cast<Combo_chooser*>(studio->get_browser());
+	ASSERT_NE(b, nullptr);
+	EXPECT_EQ(b->get_file_info(), combos());
+	wait_until([&] { return b->get_layout().entry_count() == 6; });
+	b->select(3);
+	pump(100);
+	save_screenshot(studio->get_main_window(), "main_window_combos");
+}
+
 TEST_F(ComboBrowser, AnEmptyArchiveSaysNoCombosAndRightClicksFollowTheSelection) {
 	Combo_chooser& b = browser();
 	EXPECT_EQ(b.get_layout().entry_count(), 0);

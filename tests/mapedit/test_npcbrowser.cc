@@ -322,6 +322,23 @@ TEST_F(NpcBrowser, FramesInListModeAndTheFramesToggle) {
 	save_screenshot(window, "npc_browser_frames");
 }
 
+// While linked, choosing the NPCs in the file list shows the NPC browser in
+// the main window.
+TEST_F(NpcBrowser, TheFileListShowsTheNpcBrowser) {
+	connect();
+	ASSERT_TRUE(choose_in_file_list(widget("file_list"), "NPCs"));
+	auto* b = dynamic_cast<Npc_chooser*>(studio->get_browser());
+	ASSERT_NE(b, nullptr);
+	EXPECT_EQ(b->get_file_info(), list());
+	wait_until([&] { return b->get_layout().entry_count() > 0; });
+	pump(100);
+	press(*b, 5);
+	EXPECT_EQ(b->get_selected_id(), 5);
+	pump(100);
+	EXPECT_EQ(b->get_status_text(), "Npc 5:  'Maren'");
+	save_screenshot(studio->get_main_window(), "main_window_npcs");
+}
+
 // The NPC editor's call reads the NPC again and shows it.
 TEST_F(NpcBrowser, UpdateNpcReadsItAgain) {
 	connect();
