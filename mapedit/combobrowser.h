@@ -37,8 +37,12 @@ public:
 
 	void set_sender(Server_sender s) { sender = std::move(s); }
 
-	// (Re)reads every combo from the archive.
-	void load() override { load_combos(); }
+	// (Re)reads every combo from the archive (after a Revert) and lays
+	// them out.
+	void load() override {
+		load_combos();
+		reset_layout(true);
+	}
 	void load_combos();
 	// A combo the editor saved: index -1, or one outside the list, appends
 	// it; an index of the list replaces that combo. The combo's index.

@@ -216,8 +216,8 @@ TEST_F(ComboBrowser, AnEmptyArchiveSaysNoCombosAndRightClicksFollowTheSelection)
 	EXPECT_EQ(b.get_status_text(), "No combos");
 
 	store_named(3);
-	b.load();
-	b.reset_layout(true);
+	b.load(); // as a Revert does: read and laid out again
+	ASSERT_EQ(b.get_layout().entry_count(), 3);
 	press_entry(b, 1);
 	GtkMenu*           none = b.get_popup();
 	const Shape_entry& e    = b.get_layout().entries()[1];
