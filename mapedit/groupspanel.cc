@@ -1,7 +1,5 @@
 #include "mapedit/groupspanel.h"
 
-#include <strings.h>
-
 #include <memory>
 
 #include "files/Flex.h"
@@ -214,8 +212,7 @@ void ZorelStudio::setup_groups() {
 		Blocked_store_handlers blocked(store);
 		clear_groups_list();
 		set_visible("groups_frame", true);
-		set_visible("builtin_groups",
-		            strcasecmp(current_file->get_basename().c_str(), "shapes.vga") == 0);
+		set_visible("builtin_groups", current_file == shapes_file);
 		gtk_tree_view_set_reorderable(GTK_TREE_VIEW(get_widget("group_list")), FALSE);
 		for (int i = 0; i < groups->size(); i++) {
 			Shape_group* grp = groups->get(i);

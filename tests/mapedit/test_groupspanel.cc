@@ -424,6 +424,8 @@ TEST_F(GroupsPanel, AWindowShowsItsGroupAndApplyRenames) {
 	EXPECT_TRUE(
 	        gtk_widget_is_ancestor(win->get_browser()->get_widget(), part(win, "group_shapes")));
 	EXPECT_EQ(chooser(win)->get_layout().entry_count(), 4);
+	wait_until([&] { return gtk_widget_get_mapped(win->get_window()); });
+	pump(200);
 	save_screenshot(win->get_window(), "group_window");
 
 	gtk_entry_set_text(GTK_ENTRY(part(win, "group_name")), "Forest");
@@ -595,4 +597,17 @@ TEST_F(GroupsPanel, EveryWindowOfAGroupFollowsItsChangesAndTheFocusCounts) {
 	gdk_event_free(focus);
 	EXPECT_TRUE(walls->has_focus());
 	EXPECT_TRUE(studio->has_focus());
+}
+
+TEST_F(GroupsPanel, OpeningAGameClosesTheWindowsAndEmptiesTheList) {
+	start_on();
+	ASSERT_NE(open_row(0), nullptr);
+	ASSERT_NE(open_row(1), nullptr);
+	studio->set_game("testgame", "");
+	EXPECT_TRUE(studio->get_group_windows().empty());
+	EXPECT_TRUE(list_names().empty());
+	EXPECT_FALSE(gtk_widget_get_visible(widget("groups_frame")));
+	// The new game's groups, fresh from the file.
+	show_file("shapes.vga");
+	EXPECT_EQ(list_names(), (std::vector<std::string>{"Trees", "Walls"}));
 }
