@@ -616,6 +616,7 @@ template <class Change> void ZorelStudio::renumber_groups(Change change) {
 			}
 		}
 	}
+	update_group_windows(nullptr);
 }
 
 void ZorelStudio::renumber_groups_insert(int n) {

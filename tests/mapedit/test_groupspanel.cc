@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/utils.h"
+#include "mapedit/chunkbrowser.h"
 #include "mapedit/groupspanel.h"
 #include "mapedit/groupwindow.h"
 #include "mapedit/handlers.h"
@@ -610,4 +611,25 @@ TEST_F(GroupsPanel, OpeningAGameClosesTheWindowsAndEmptiesTheList) {
 	// The new game's groups, fresh from the file.
 	show_file("shapes.vga");
 	EXPECT_EQ(list_names(), (std::vector<std::string>{"Trees", "Walls"}));
+}
+
+TEST_F(GroupsPanel, TerrainGroupWindowsFollowRenumbering) {
+	start_on("u7chunks");
+	gtk_entry_set_text(GTK_ENTRY(widget("groups_new_name")), "Fields");
+	click("groups_add");
+	Shape_group* grp = groups().get(0);
+	grp->add(0);
+	grp->add(1);
+	select_row(0);
+	GtkTreePath* path = gtk_tree_path_new_from_indices(0, -1);
+	GtkTreeView* view = GTK_TREE_VIEW(widget("group_list"));
+	gtk_tree_view_row_activated(view, path, gtk_tree_view_get_column(view, 0));
+	gtk_tree_path_free(path);
+	ASSERT_EQ(studio->get_group_windows().size(), 1u);
+	auto* chunks = dynamic_cast<Chunk_chooser*>(studio->get_group_windows()[0]->get_browser());
+	ASSERT_NE(chunks, nullptr);
+	ASSERT_TRUE(wait_until([&] { return chunks->get_layout().entry_count() == 2; }));
+	studio->renumber_groups_delete(0);
+	EXPECT_EQ(grp->get_members(), (Members{0}));
+	EXPECT_EQ(chunks->get_layout().entry_count(), 1);
 }
