@@ -14,6 +14,7 @@
 #include "mapedit/groupwindow.h"
 #include "mapedit/handlers.h"
 #include "mapedit/locator.h"
+#include "mapedit/objbrowser.h"
 #include "mapedit/notbuilt.h"
 #include "mapedit/shapeedit.h"
 #include "mapedit/ucbrowser.h"
@@ -385,7 +386,11 @@ void ZorelStudio::set_zoom(int scale) {
 	gtk_label_set_text(GTK_LABEL(zoom_label), percent_text(scale).c_str());
 	gtk_widget_set_sensitive(zoom_up_button, scale < 32);
 	gtk_widget_set_sensitive(zoom_down_button, scale > 2);
-	// The shown browser is redrawn by the browsers.
+	// Layouts are in logical pixels, which the scale changes.
+	if (browser) {
+		browser->reset_layout(true);
+		browser->render();
+	}
 	update_group_windows(nullptr);
 }
 
@@ -414,6 +419,9 @@ void on_zoom_down_clicked(GtkButton*, gpointer user) {
 void on_zoom_bilinear_toggled(GtkToggleButton* button, gpointer user) {
 	auto* studio = static_cast<ZorelStudio*>(user);
 	studio->set_shape_bilinear(gtk_toggle_button_get_active(button));
+	if (Object_browser* shown = studio->get_browser()) {
+		shown->render();
+	}
 	studio->update_group_windows(nullptr);
 }
 

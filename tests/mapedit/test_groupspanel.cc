@@ -633,3 +633,24 @@ TEST_F(GroupsPanel, TerrainGroupWindowsFollowRenumbering) {
 	EXPECT_EQ(grp->get_members(), (Members{0}));
 	EXPECT_EQ(chunks->get_layout().entry_count(), 1);
 }
+
+TEST_F(GroupsPanel, ZoomingLaysOutTheShownBrowserAndEveryGroupWindow) {
+	start_on();
+	gtk_combo_box_set_active(GTK_COMBO_BOX(widget("builtin_group")), 22); // class 0
+	click("open_builtin_group");
+	ASSERT_EQ(studio->get_group_windows().size(), 1u);
+	Shape_chooser* window_browser = chooser(studio->get_group_windows()[0].get());
+	auto*          main           = dynamic_cast<Shape_chooser*>(studio->get_browser());
+	ASSERT_TRUE(window_browser && main);
+	ASSERT_TRUE(wait_until([&] {
+		return window_browser->get_layout().entry_count() > 20 &&
+		       main->get_layout().entry_count() > 0;
+	}));
+	const int window_height = window_browser->get_layout().total_height();
+	const int main_height   = main->get_layout().total_height();
+	// At 200 % the views are half as wide in layout pixels: more rows.
+	studio->zoom_up();
+	studio->zoom_up();
+	EXPECT_GT(window_browser->get_layout().total_height(), window_height);
+	EXPECT_GT(main->get_layout().total_height(), main_height);
+}
