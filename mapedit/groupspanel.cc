@@ -1,5 +1,6 @@
 #include "mapedit/groupspanel.h"
 
+#include <cstdint>
 #include <memory>
 
 #include "files/Flex.h"
