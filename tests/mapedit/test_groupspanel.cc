@@ -177,6 +177,12 @@ TEST(GroupNames, FreeNamesAndImportReports) {
 	}
 }
 
+TEST(GroupWindow, ABuilderFileWithoutTheWindowEndsTheProgram) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(Group_window("/nonexistent/zorel_studio.glade", nullptr),
+	            ::testing::ExitedWithCode(1), "Couldn't load group window: ");
+}
+
 TEST_F(GroupsPanel, TheListShowsTheCurrentFilesGroupsAndRefillingChangesNothing) {
 	start_on();
 	GtkTreeView* view = GTK_TREE_VIEW(widget("group_list"));
@@ -188,6 +194,11 @@ TEST_F(GroupsPanel, TheListShowsTheCurrentFilesGroupsAndRefillingChangesNothing)
 	EXPECT_TRUE(gtk_widget_get_sensitive(widget("groups_del")));
 	GtkTreeModel* builtins = gtk_combo_box_get_model(GTK_COMBO_BOX(widget("builtin_group")));
 	EXPECT_EQ(gtk_tree_model_iter_n_children(builtins, nullptr), 35);
+	// One store, made once, with its handlers' ids kept on it.
+	GtkTreeModel* store = gtk_tree_view_get_model(view);
+	for (const char* key : {"row-inserted", "row-deleted", "row-changed"}) {
+		EXPECT_NE(g_object_get_data(G_OBJECT(store), key), nullptr) << key;
+	}
 	save_screenshot(widget("main_window"), "groups_panel");
 
 	// Another file, then the shapes again: no flag changes, the terrain
@@ -202,6 +213,7 @@ TEST_F(GroupsPanel, TheListShowsTheCurrentFilesGroupsAndRefillingChangesNothing)
 	EXPECT_TRUE(list_names().empty());
 	show_file("shapes.vga");
 	EXPECT_EQ(list_names(), (std::vector<std::string>{"Trees", "Walls"}));
+	EXPECT_EQ(gtk_tree_view_get_model(view), store);
 	EXPECT_FALSE(shapes_groups->is_modified());
 	EXPECT_FALSE(chunk_groups->is_modified());
 	EXPECT_FALSE(studio->groups_modified());
