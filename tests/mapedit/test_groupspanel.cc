@@ -654,10 +654,13 @@ TEST_F(GroupsPanel, ZoomingLaysOutTheShownBrowserAndEveryGroupWindow) {
 	Shape_chooser* window_browser = chooser(studio->get_group_windows()[0].get());
 	auto*          main           = dynamic_cast<Shape_chooser*>(studio->get_browser());
 	ASSERT_TRUE(window_browser && main);
-	ASSERT_TRUE(wait_until([&] {
-		return window_browser->get_layout().entry_count() > 20 &&
-		       main->get_layout().entry_count() > 0;
-	}));
+	// Both laid out at their window's width: rows of several pictures.
+	const auto shared_rows = [](Shape_chooser* b) {
+		const auto& layout = b->get_layout();
+		return layout.entry_count() > 20 && int(layout.rows().size()) * 2 < layout.entry_count();
+	};
+	ASSERT_TRUE(
+	        wait_until([&] { return shared_rows(window_browser) && shared_rows(main); }, 10000));
 	const int window_height = window_browser->get_layout().total_height();
 	const int main_height   = main->get_layout().total_height();
 	// At 200 % the views are half as wide in layout pixels: more rows.
