@@ -739,6 +739,10 @@ bool Chunk_chooser::drop_received(const Drop_data& drop) {
 	group->add(*chunk);
 	reset_layout(true);
 	render();
+	// Other windows may show the same group.
+	if (ZorelStudio* studio = ZorelStudio::get_instance()) {
+		studio->update_group_windows(group);
+	}
 	return true;
 }
 

@@ -165,6 +165,26 @@ G_MODULE_EXPORT void on_new_shape_font_color_changed(GtkSpinButton* spin, gpoint
 // key left to the other handlers.
 G_MODULE_EXPORT gboolean on_npc_draw_key_press(GtkWidget* area, GdkEventKey* event,
                                                gpointer user);
+
+// Groups panel and group windows (mapedit/groupspanel.cc, mapedit/groupwindow.cc).
+G_MODULE_EXPORT void     on_groups_add_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT gboolean on_groups_new_name_key_press(GtkWidget* entry, GdkEventKey* event,
+                                                      gpointer user);
+G_MODULE_EXPORT void     on_groups_duplicate_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_groups_del_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_groups_export_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_groups_import_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_open_builtin_group_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_duplicate_builtin_group_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_group_list_cursor_changed(GtkTreeView* view, gpointer user);
+G_MODULE_EXPORT void     on_group_list_row_activated(GtkTreeView* view, GtkTreePath* path,
+                                                     GtkTreeViewColumn* column, gpointer user);
+G_MODULE_EXPORT void     on_group_up_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_group_down_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_group_shape_remove_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_group_apply_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_group_okay_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_group_cancel_clicked(GtkButton* button, gpointer user);
 }
 
 // Connected in code.
@@ -177,5 +197,6 @@ gboolean draw_background_swatch(GtkWidget* widget, cairo_t* cr, gpointer user);
 void     on_connect_button_toggled(GtkToggleButton* button, gpointer user);
 void     on_play_button_toggled(GtkToggleButton* button, gpointer user);
 gboolean on_combo_win_delete_event(GtkWidget* window, GdkEvent* event, gpointer user);
+gboolean on_group_window_delete_event(GtkWidget* window, GdkEvent* event, gpointer user);
 
 #endif

@@ -11,33 +11,6 @@
 #include "mapedit/shapegroup.h"
 #include "mapedit/studio.h"
 
-bool ZorelStudio::groups_modified() const {
-	if (!files) {
-		return false;
-	}
-	for (const auto& file : *files) {
-		const Shape_group_file* groups = file->get_groups();
-		if (groups && groups->is_modified()) {
-			return true;
-		}
-	}
-	return false;
-}
-
-bool ZorelStudio::save_groups() {
-	if (!files) {
-		return true;
-	}
-	bool ok = true;
-	for (const auto& file : *files) {
-		Shape_group_file* groups = file->get_groups();
-		if (groups && groups->is_modified() && !groups->write()) {
-			ok = false; // Reported by the groups file; it stays modified.
-		}
-	}
-	return ok;
-}
-
 bool ZorelStudio::need_to_save() {
 	if (groups_modified() || shape_presets_modified() || npc_presets_modified()) {
 		return true;

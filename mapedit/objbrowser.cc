@@ -51,6 +51,9 @@ namespace {
 		const int id      = browser->get_selected_id();
 		if (grp && id >= 0) {
 			grp->add(id);
+			if (ZorelStudio* studio = ZorelStudio::get_instance()) {
+				studio->update_group_windows(grp);
+			}
 		}
 	}
 

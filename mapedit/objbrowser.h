@@ -39,6 +39,12 @@ public:
 	virtual void render()                         = 0;
 	virtual void show(int x, int y, int w, int h) = 0;
 	virtual int  get_selected_id() { return -1; }
+	// The position in the shown group of the selected entry's member, for
+	// the group window's buttons: the entry index unless the browser shows
+	// some members in several entries or none. -1 without a selection.
+	virtual int  selected_member() { return selected; }
+	// Selects the entry of the group member at position pos.
+	virtual void select_member(int pos) { select(pos); }
 	virtual bool handle_reply(int type, const unsigned char* data, int len) {
 		(void)type, (void)data, (void)len;
 		return false;

@@ -265,6 +265,10 @@ void ZorelStudio::set_game(const std::string& game, const std::string& mod) {
 	if (!file_exists(patch)) {
 		make_directory(patch.c_str(), 0755, false);
 	}
+	// 11 before 8: the group windows and the groups list show the old files.
+	close_group_windows(nullptr);
+	clear_groups_list();
+	set_visible("groups_frame", false);
 	// 8 before 7: the old files go before the archives they may read from.
 	palette.clear();
 	shapes_file = faces_file = fonts_file = gumps_file = sprites_file = paperdol_file = nullptr;
@@ -561,9 +565,9 @@ void ZorelStudio::file_list_cursor_changed(GtkTreeView* view) {
 	Object_browser* obj   = nullptr;
 	if (file) {
 		obj = file->get_browser(shapes_file, palette.empty() ? nullptr : palette.data());
-		not_built_yet("setup_groups");
 	}
 	set_browser(browser_label(category), obj);
+	setup_groups();
 }
 
 void ZorelStudio::set_browser(const char* label, Object_browser* obj) {
@@ -612,6 +616,7 @@ template <class Change> void ZorelStudio::renumber_groups(Change change) {
 			}
 		}
 	}
+	update_group_windows(nullptr);
 }
 
 void ZorelStudio::renumber_groups_insert(int n) {

@@ -37,8 +37,17 @@ namespace {
 			g_strfreev(patterns);
 			gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);
 		}
+		if (q.all_files) {
+			GtkFileFilter* filter = gtk_file_filter_new();
+			gtk_file_filter_set_name(filter, "All files");
+			gtk_file_filter_add_pattern(filter, "*");
+			gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);
+		}
 		if (!q.start_folder.empty()) {
 			gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), q.start_folder.c_str());
+		}
+		if (save && !q.initial_text.empty()) {
+			gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), q.initial_text.c_str());
 		}
 		Answer answer;
 		if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
@@ -47,6 +56,28 @@ namespace {
 				answer.path   = name;
 				g_free(name);
 			}
+		}
+		gtk_widget_destroy(dialog);
+		return answer;
+	}
+
+	// A question above an entry, with OK and Cancel; closing cancels.
+	Answer run_text_dialog(const Question& q) {
+		GtkWidget* dialog = gtk_message_dialog_new(q.parent, GTK_DIALOG_MODAL,
+		                                           GTK_MESSAGE_QUESTION, GTK_BUTTONS_OK_CANCEL,
+		                                           "%s", q.text.c_str());
+		GtkWidget* entry  = gtk_entry_new();
+		gtk_entry_set_text(GTK_ENTRY(entry), q.initial_text.c_str());
+		gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+		gtk_box_pack_start(
+		        GTK_BOX(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))), entry,
+		        FALSE, FALSE, 0);
+		gtk_widget_show(entry);
+		gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+		Answer answer;
+		if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
+			answer.choice = 0;
+			answer.text   = gtk_entry_get_text(GTK_ENTRY(entry));
 		}
 		gtk_widget_destroy(dialog);
 		return answer;
@@ -91,6 +122,8 @@ Answer run_real_dialog(const Question& question) {
 	}
 	case Question_kind::colour:
 		return run_colour_dialog(question);
+	case Question_kind::text:
+		return run_text_dialog(question);
 	default:
 		return run_file_dialog(question);
 	}

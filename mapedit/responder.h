@@ -13,7 +13,7 @@
 
 typedef struct _GtkWindow GtkWindow;
 
-enum class Question_kind { prompt, open_file, save_file, folder, colour };
+enum class Question_kind { prompt, open_file, save_file, folder, colour, text };
 
 struct Question {
 	Question_kind kind = Question_kind::prompt;
@@ -28,6 +28,11 @@ struct Question {
 	std::string   start_folder;
 	std::uint32_t colour = 0; // 0xRRGGBB the colour chooser starts at
 	GtkWindow*    parent = nullptr;
+	// Text question: the entry's first text; save chooser: the file name
+	// proposed.
+	std::string initial_text;
+	// File choosers: an "All files" filter after the named one.
+	bool all_files = false;
 };
 
 struct Answer {
@@ -36,6 +41,7 @@ struct Answer {
 	int           choice = -1;
 	std::string   path;       // the chosen file or folder
 	std::uint32_t colour = 0; // the chosen colour, 0xRRGGBB
+	std::string   text;       // text question: the entry's text when accepted
 };
 
 using Responder = std::function<Answer(const Question&)>;

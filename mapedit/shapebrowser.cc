@@ -204,6 +204,76 @@ int Shape_chooser::get_selected_id() {
 	return selected >= 0 && selected < layout.entry_count() ? layout.entries()[selected].shape : -1;
 }
 
+bool Shape_chooser::starts_member(int index) const {
+	if (!frames_mode) {
+		return true;
+	}
+	const int row = layout.row_of_entry(index);
+	return row >= 0 && layout.rows()[std::size_t(row)].index == index;
+}
+
+int Shape_chooser::selected_member() {
+	if (!group || selected < 0 || selected >= layout.entry_count()) {
+		return group ? -1 : selected;
+	}
+	// Every member with this shape shows alike, so the k-th picture of the
+	// shape is its k-th member.
+	const int shape = layout.entries()[std::size_t(selected)].shape;
+	int       first = selected;
+	if (frames_mode) {
+		first = layout.rows()[std::size_t(layout.row_of_entry(selected))].index;
+	}
+	int occurrence = 0;
+	for (int i = 0; i < first; i++) {
+		occurrence += starts_member(i) && layout.entries()[std::size_t(i)].shape == shape;
+	}
+	for (int m = 0; m < group->size(); m++) {
+		if ((*group)[m] == shape && occurrence-- == 0) {
+			return m;
+		}
+	}
+	return -1;
+}
+
+void Shape_chooser::select_member(int pos) {
+	if (!group) {
+		select(pos);
+		return;
+	}
+	if (pos < 0 || pos >= group->size()) {
+		select(-1);
+		return;
+	}
+	const int shape      = (*group)[pos];
+	int       occurrence = 0;
+	for (int m = 0; m < pos; m++) {
+		occurrence += (*group)[m] == shape;
+	}
+	const int frame = selected >= 0 && selected < layout.entry_count()
+	                          ? layout.entries()[std::size_t(selected)].frame
+	                          : default_frame;
+	// The members may have moved since the last layout.
+	reset_layout(false);
+	const auto& entries = layout.entries();
+	for (int i = 0; i < layout.entry_count(); i++) {
+		if (!starts_member(i) || entries[std::size_t(i)].shape != shape || occurrence-- != 0) {
+			continue;
+		}
+		int chosen = i;
+		// In frames mode the same frame of the moved shape stays selected.
+		for (int j = i; frames_mode && j < layout.entry_count() &&
+		                entries[std::size_t(j)].shape == shape && (j == i || !starts_member(j));
+		     j++) {
+			if (entries[std::size_t(j)].frame == frame) {
+				chosen = j;
+			}
+		}
+		select(chosen);
+		return;
+	}
+	select(-1);
+}
+
 void Shape_chooser::configured() {
 	Shape_draw::configure();
 	GtkWidget* area = get_drawing_area();

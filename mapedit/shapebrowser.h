@@ -41,6 +41,11 @@ public:
 	void render() override;
 	void show(int x, int y, int w, int h) override;
 	int  get_selected_id() override;
+	// In frames mode a member is a row of frames, and a member without a
+	// frame to show has no entry: the selected entry's member is the
+	// occurrence of its shape among the members, repeats counted in order.
+	int  selected_member() override;
+	void select_member(int pos) override;
 	void redraw() override { render(); }
 	// The commands (mapedit/shapecommands.cc).
 	GtkMenu* create_popup() override;
@@ -110,6 +115,9 @@ private:
 	void        scroll_frame_into_view();
 	void        set_spin(int upper, int value, bool sensitive);
 	void        send_selection(int shape, int frame);
+	// The entries standing for one member each: every entry, or in frames
+	// mode the first entry of every row.
+	bool        starts_member(int index) const;
 	std::string status_for_selection();
 
 	Shapes_vga_file* shapes_file      = nullptr;

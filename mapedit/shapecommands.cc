@@ -78,7 +78,9 @@ std::unique_ptr<Shape_frame> make_new_frame(const Shape& shape, bool flat) {
 }
 
 void update_group_windows() {
-	not_built_yet("update_group_windows");
+	if (ZorelStudio* studio = ZorelStudio::get_instance()) {
+		studio->update_group_windows(nullptr);
+	}
 }
 
 namespace {

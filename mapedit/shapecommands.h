@@ -48,9 +48,7 @@ void shape_dropped(int file_kind, int shape, int frame, void* user);
 // at the bottom-right pixel; colour 1 around colour 2.
 std::unique_ptr<Shape_frame> make_new_frame(const Shape& shape, bool flat);
 
-// Every group window re-lays out and renders after a shape changed. The
-// group windows come with the groups and menus; until then this announces
-// itself once.
+// Every group window re-lays out and renders after a shape changed.
 void update_group_windows();
 
 extern "C" {

@@ -59,6 +59,14 @@ void Shape_group::set_member(int i, int n) {
 	set_owner_modified();
 }
 
+void Shape_group::restore_members(const std::vector<int>& list) {
+	if (members == list) {
+		return;
+	}
+	members = list;
+	set_owner_modified();
+}
+
 void Shape_group::swap(int i) {
 	assert(i >= 0 && i + 1 < size());
 	std::swap(members[static_cast<std::size_t>(i)], members[static_cast<std::size_t>(i) + 1]);

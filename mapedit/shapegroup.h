@@ -63,6 +63,9 @@ public:
 	void swap(int i);
 	// Renumbers the member at i (in range) and sets modified.
 	void set_member(int i, int n);
+	// Puts back an earlier list of members exactly, repeats and order kept;
+	// sets the owner's modified flag only when the list differs.
+	void restore_members(const std::vector<int>& list);
 	// Writes the group as one groups-file object: name, NUL, u16 count,
 	// count u16 members (each the low 16 bits of the member number).
 	void write(ODataSource& out) const;

@@ -11,9 +11,11 @@
 #include "files/utils.h"
 #include "gamemgr/modmgr.h"
 #include "mapedit/execpanel.h"
+#include "mapedit/groupwindow.h"
 #include "mapedit/handlers.h"
 #include "mapedit/locator.h"
 #include "mapedit/notbuilt.h"
+#include "mapedit/objbrowser.h"
 #include "mapedit/shapeedit.h"
 #include "mapedit/ucbrowser.h"
 #include "shapes/items.h"
@@ -159,6 +161,8 @@ ZorelStudio::ZorelStudio(int argc, char** argv) {
 ZorelStudio::~ZorelStudio() {
 	clear_editing_files();
 	write_shutdown_keys();
+	// Their browsers show the open files, which go with this object.
+	close_group_windows(nullptr);
 	if (palette_timer != 0) {
 		g_source_remove(palette_timer);
 		palette_timer = 0;
@@ -332,7 +336,15 @@ const char* ZorelStudio::get_shape_name(int shape) const {
 
 bool ZorelStudio::has_focus() const {
 	GtkWidget* focus = app ? gtk_window_get_focus(GTK_WINDOW(app)) : nullptr;
-	return focus && gtk_widget_has_focus(focus);
+	if (focus && gtk_widget_has_focus(focus)) {
+		return true;
+	}
+	for (const auto& win : group_windows) {
+		if (win->has_focus()) {
+			return true;
+		}
+	}
+	return false;
 }
 
 // --- Zoom box -----------------------------------------------------------------
@@ -374,7 +386,12 @@ void ZorelStudio::set_zoom(int scale) {
 	gtk_label_set_text(GTK_LABEL(zoom_label), percent_text(scale).c_str());
 	gtk_widget_set_sensitive(zoom_up_button, scale < 32);
 	gtk_widget_set_sensitive(zoom_down_button, scale > 2);
-	// The shown browser and the group windows are redrawn by the browsers.
+	// Layouts are in logical pixels, which the scale changes.
+	if (browser) {
+		browser->reset_layout(true);
+		browser->render();
+	}
+	update_group_windows(nullptr);
 }
 
 void ZorelStudio::zoom_up() {
@@ -400,7 +417,12 @@ void on_zoom_down_clicked(GtkButton*, gpointer user) {
 }
 
 void on_zoom_bilinear_toggled(GtkToggleButton* button, gpointer user) {
-	static_cast<ZorelStudio*>(user)->set_shape_bilinear(gtk_toggle_button_get_active(button));
+	auto* studio = static_cast<ZorelStudio*>(user);
+	studio->set_shape_bilinear(gtk_toggle_button_get_active(button));
+	if (Object_browser* shown = studio->get_browser()) {
+		shown->render();
+	}
+	studio->update_group_windows(nullptr);
 }
 
 gboolean on_zoom_key_press(GtkWidget* widget, GdkEventKey* event, gpointer user) {

@@ -34,6 +34,7 @@ class Usecode_browser;
 class Locator;
 class Combo_editor;
 struct Shape_window_state;
+class Group_window;
 
 // Deleters for the GObjects the application object owns.
 struct Gobject_unref {
@@ -125,6 +126,43 @@ public:
 	void renumber_groups_insert(int n);
 	void renumber_groups_delete(int n);
 	void renumber_groups_swap(int n);
+
+	// --- Groups panel and group windows (mapedit/groupspanel.cc,
+	// mapedit/groupwindow.cc) -----------------------------------------------
+	// Refills the groups list from the current file's groups; the groups
+	// file and its modified flag stay as they are.
+	void setup_groups();
+	// The panel's commands; each does nothing without a current file (and
+	// the ones on a group without a selected row).
+	void add_group();
+	void duplicate_group();
+	void delete_group();
+	void export_group();
+	void import_groups();
+	void open_builtin_group();
+	void duplicate_builtin_group();
+	void open_group();
+	// The list's store mirrors into the current groups file.
+	void groups_row_inserted(GtkTreeModel* model, GtkTreePath* path, GtkTreeIter* iter);
+	void groups_row_changed(GtkTreeModel* model, GtkTreePath* path, GtkTreeIter* iter);
+	void groups_row_deleted(GtkTreePath* path);
+	// A new window showing grp with a browser of the current file; null when
+	// the file has no browser to show a group in.
+	Group_window* open_group_window(Shape_group* grp);
+	void          close_group_window(Group_window* win);
+	// Closes every window showing grp (every window when grp is null).
+	void close_group_windows(Shape_group* grp);
+	// Lays out and renders again every window showing grp (all for null).
+	void update_group_windows(Shape_group* grp);
+	// The window whose toplevel is window; null when none.
+	Group_window*                                     find_group_window(GtkWidget* window) const;
+	const std::vector<std::unique_ptr<Group_window>>& get_group_windows() const {
+		return group_windows;
+	}
+	// Any open file's groups changed / write those groups; false when a
+	// write failed (its groups stay modified).
+	bool groups_modified() const;
+	bool save_groups();
 
 	// --- Combos (mapedit/comboeditor.cc) ------------------------------------
 	// A new combo editor (after the discard prompt of the one open), shown,
@@ -256,10 +294,6 @@ public:
 	// The close prompt of closing and Quit: false when the user cancelled,
 	// or answered Yes and saving failed (nothing unsaved may be lost).
 	bool may_close();
-	// Any open file's groups changed / write those groups; false when a
-	// write failed (its groups stay modified).
-	bool groups_modified() const;
-	bool save_groups();
 	// The presets' windows are not built: never modified, nothing to save.
 	bool shape_presets_modified() const { return false; }
 	bool npc_presets_modified() const { return false; }
@@ -351,6 +385,13 @@ private:
 	void       add_to_tree(GtkTreeStore* store, const char* label, const char* patterns,
 	                       int category, const std::vector<std::pair<const char*, int>>& extra);
 	template <class Change> void renumber_groups(Change change);
+	// The groups list's store, made with its handlers on first use.
+	GtkTreeStore* groups_store();
+	Shape_group*  selected_group(GtkTreeIter* iter = nullptr) const;
+	// Appends a row for grp, which the groups file then owns.
+	void          append_group_row(std::unique_ptr<Shape_group> grp);
+	// Empties the groups list without touching any groups file.
+	void          clear_groups_list();
 	void       setup_edit_modes();
 	void       write_shutdown_keys();
 	GtkWidget* prompt_dialog_icon();
@@ -437,6 +478,8 @@ private:
 	std::unique_ptr<Combo_editor>              combo_editor;
 	// The shape-information window and its editing state.
 	std::unique_ptr<Shape_window_state> shape_window_state;
+	// The open group windows, in opening order.
+	std::vector<std::unique_ptr<Group_window>> group_windows;
 };
 
 // The prompt for code without the object at hand.

@@ -197,6 +197,32 @@ const Widget_id studio_widget_ids[] = {
         {"new_shape_font", "GtkToggleButton"},
         {"new_shape_font_name", "GtkEntry"},
         {"new_shape_font_color_draw", "GtkDrawingArea"},
+        // Groups panel.
+        {"groups_frame", "GtkFrame"},
+        {"group_list", "GtkTreeView"},
+        {"groups_new_name", "GtkEntry"},
+        {"groups_add", "GtkButton"},
+        {"groups_duplicate", "GtkButton"},
+        {"groups_del", "GtkButton"},
+        {"groups_export", "GtkButton"},
+        {"groups_import", "GtkButton"},
+        {"builtin_groups", "GtkWidget"},
+        {"builtin_group", "GtkComboBoxText"},
+        {"open_builtin_group", "GtkButton"},
+        {"duplicate_builtin_group", "GtkButton"},
+        // Group window (each window loads its own copy of these).
+        {"group_window", "GtkWindow"},
+        {"group_window_goup_img", "GtkImage"},
+        {"group_window_godown_img", "GtkImage"},
+        {"group_window_remove_img", "GtkImage"},
+        {"group_name", "GtkEntry"},
+        {"group_shapes", "GtkBox"},
+        {"group_up", "GtkButton"},
+        {"group_down", "GtkButton"},
+        {"group_shape_remove", "GtkButton"},
+        {"group_apply", "GtkButton"},
+        {"group_okay", "GtkButton"},
+        {"group_cancel", "GtkButton"},
 };
 const std::size_t studio_widget_id_count = sizeof studio_widget_ids / sizeof studio_widget_ids[0];
 
@@ -206,6 +232,7 @@ const char* const code_connected_handlers[] = {
         "on_connect_button_toggled", "on_play_button_toggled",
         "on_combo_win_delete_event",
         "on_npc_draw_key_press",
+        "on_group_window_delete_event",
 };
 const std::size_t code_connected_handler_count =
         sizeof code_connected_handlers / sizeof code_connected_handlers[0];

@@ -45,6 +45,8 @@ struct Studio_test_access {
 	static void set_xforms(ZorelStudio& s, std::vector<std::array<std::uint8_t, 256>> tables) {
 		s.xforms = std::move(tables);
 	}
+	// Makes an open file the one the main window shows (its browser aside).
+	static void set_current_file(ZorelStudio& s, Shape_file_info* file) { s.current_file = file; }
 };
 
 // Answers questions in order from a queue (the default answer when it is
