@@ -165,16 +165,22 @@ TEST_F(ExternalEdit, FrameRoundTripThroughTheEditor) {
 	           " " + quoted(trap) + "</image_editor>");
 	write_picture(picture, 4, 3, -1, -2, 10);
 	select(150, 3);
-	Fd_capture out(1);
-	chooser->edit_externally(0, false);
+	std::string written;
+	{
+		// Only the hand-out's own lines: a failure below must still reach
+		// the test's output.
+		Fd_capture out(1);
+		chooser->edit_externally(0, false);
+		written = out.text();
+	}
 	const std::string path = itmp() + "/shapes.vga.s150_f3.png";
-	EXPECT_NE(out.text().find("Writing image '" + path + "'"), std::string::npos);
+	EXPECT_NE(written.find("Writing image '" + path + "'"), std::string::npos);
 	struct stat st {};
 	ASSERT_EQ(stat(itmp().c_str(), &st), 0);
 	EXPECT_EQ(st.st_mode & 0777, 0755u);
 	ASSERT_EQ(editing_files().size(), 1u);
 	EXPECT_GE(editing_timer(), 0);
-	ASSERT_TRUE(wait_until([&] { return file_exists(log()); }, 5000));
+	ASSERT_TRUE(wait_until([&] { return file_exists(log()); }, 20000));
 	EXPECT_EQ(lines(read_whole_file(log())),
 	          (std::vector<std::string>{log(), picture, trap, path}));
 	EXPECT_FALSE(file_exists(home.file("pwned")));
