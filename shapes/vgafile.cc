@@ -691,6 +691,9 @@ void Shape_frame::set_offset(int new_right, int new_below) {
 	const int h      = get_height();
 	const int nright = std::min(new_right, w);
 	const int nbelow = std::min(new_below, h);
+	// The extents on the other side of the hot spot follow; refused before
+	// anything changes when they leave the frame's 16-bit fields.
+	check_frame_fits(w, h, w - 1 - nright, h - 1 - nbelow);
 	const int dx     = nright - xright;
 	const int dy     = nbelow - ybelow;
 	xleft            = static_cast<std::int16_t>(xleft + xright - nright);

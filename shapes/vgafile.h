@@ -96,6 +96,8 @@ public:
 	// one pixel of tolerance on each side of a scan line).
 	bool has_point(int x, int y) const;
 	// Moves the hot spot of an RLE frame, keeping the pixels in place.
+	// Throws zorel_exception (frame unchanged) when the extents it gives
+	// do not fit a frame's 16-bit fields.
 	void set_offset(int new_right, int new_below);
 	// A flat tile's first byte; an RLE frame's first pixel when its first
 	// scan line starts at the hot spot; else def.

@@ -430,6 +430,27 @@ TEST(Shape_frame_painting, set_offset_moves_the_hot_spot_not_the_pixels) {
 	EXPECT_EQ(painted(*frame, 6, 4, frame->get_xleft(), frame->get_yabove()), before);
 }
 
+TEST(Shape_frame_painting, set_offset_refuses_extents_beyond_16_bits_and_keeps_the_frame) {
+	auto       frame = fixtures::pattern_frame(4, 3, 1);
+	const int  l = frame->get_xleft(), r = frame->get_xright();
+	const int  a = frame->get_yabove(), b = frame->get_ybelow();
+	const auto before = painted(*frame, 4, 3, l, a);
+	// Below the hot spot by -40000 puts 40002 rows above it.
+	const std::pair<int, int> refused[] = {{2, -40000}, {-40000, 1}, {2, -32767}};
+	for (const auto& [right, below] : refused) {
+		EXPECT_THROW(frame->set_offset(right, below), zorel_exception) << right << ", " << below;
+		EXPECT_EQ(frame->get_xleft(), l);
+		EXPECT_EQ(frame->get_xright(), r);
+		EXPECT_EQ(frame->get_yabove(), a);
+		EXPECT_EQ(frame->get_ybelow(), b);
+		EXPECT_EQ(painted(*frame, 4, 3, l, a), before);
+	}
+	// The largest extent that still fits is taken.
+	frame->set_offset(2, -32765);
+	EXPECT_EQ(frame->get_yabove(), 32767);
+	EXPECT_EQ(painted(*frame, 4, 3, frame->get_xleft(), frame->get_yabove()), before);
+}
+
 TEST(Shape_frame_painting, reflection_transposes_and_twice_restores) {
 	auto frame  = fixtures::pattern_frame(5, 3, 4);
 	auto mirror = frame->reflect();
