@@ -242,6 +242,8 @@ void ZorelStudio::set_game(const std::string& game, const std::string& mod) {
 	// 1.
 	set_browser("", nullptr);
 	close_combo_editor();
+	// Before the files its previews draw from go.
+	drop_shape_window_game();
 	clear_editing_files();
 	// 2, 3. A failed lookup leaves the open game as it was.
 	const int old_game = game_index;

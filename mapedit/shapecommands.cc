@@ -390,7 +390,21 @@ void Shape_chooser::delete_frame() {
 }
 
 void Shape_chooser::open_info() {
-	not_built_yet("open_shape_window");
+	if (selected < 0 || selected >= layout.entry_count()) {
+		return;
+	}
+	const Shape_entry e      = layout.entries()[std::size_t(selected)];
+	ZorelStudio*      studio = ZorelStudio::get_instance();
+	const char*       name   = nullptr;
+	Shape_info*       info   = nullptr;
+	if (shapes_file) {
+		// The window may change any of it; a shape without information
+		// gets the default entry to edit.
+		studio->shape_info_modified = studio->shape_data_modified = true;
+		info = &shapes_file->create_info(e.shape);
+		name = studio->get_shape_name(e.shape);
+	}
+	studio->open_shape_window(e.shape, e.frame, file_info, name, info);
 }
 
 gboolean on_draw_key_press(GtkWidget*, GdkEventKey* event, gpointer browser) {

@@ -7,8 +7,11 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
+class Shape_file_info;
+class Shape_info;
 class Shape_single;
 
 // Values typed for a frame other than the shown one, waiting for Apply:
@@ -22,13 +25,26 @@ struct Frame_edit {
 };
 
 struct Shape_window_state {
-	GtkWidget*                window = nullptr;
+	GtkWidget* window = nullptr;
+	// What the window was opened for; Apply acts on these, not on the
+	// number "shinfo_shape" shows (a preset row can change that).
+	Shape_info*      info  = nullptr; // null for any file but the main shapes file
+	Shape_file_info* file  = nullptr;
+	int              shape = -1;
+
 	std::map<int, Frame_edit> frame_edits;
 	int                       current_frame   = -1;
 	bool                      window_opening  = false; // Filling: no modified flag.
 	bool                      frame_switching = false; // Refilling the per-frame spins.
 	// Rebuilt at every open; only for the files that are open.
 	std::vector<std::unique_ptr<Shape_single>> previews;
+	// What the fill put into each widget (by builder id), and the name it
+	// showed: a value whose widget still shows it is saved as it was read.
+	std::map<std::string, int> filled;
+	std::string                filled_name;
+
+	void remember(const char* id, GtkWidget* widget);
+	bool untouched(const char* id, GtkWidget* widget) const;
 
 	Shape_window_state();
 	~Shape_window_state();

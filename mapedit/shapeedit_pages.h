@@ -10,8 +10,21 @@
 #ifndef ZOREL_MAPEDIT_SHAPEEDIT_PAGES_H
 #define ZOREL_MAPEDIT_SHAPEEDIT_PAGES_H
 
+#include <initializer_list>
+
 class Shape_info;
 class ZorelStudio;
+
+// Fill helpers: each sets the widget by builder id and remembers what it
+// shows then. A save keeps the stored value (however the widget maps it)
+// while every widget it reads is untouched, so an unchanged value is
+// written back exactly as it was read.
+void fill_spin(ZorelStudio& studio, const char* id, int value, bool sensitive = true);
+void fill_toggle(ZorelStudio& studio, const char* id, bool on, bool sensitive = true);
+void fill_combo(ZorelStudio& studio, const char* id, int index, bool sensitive = true);
+// Whether every widget still shows what the last fill put there (false
+// for a widget the fill did not set).
+bool untouched(ZorelStudio& studio, std::initializer_list<const char*> ids);
 
 // Combat pages: filled and saved right after the shape page.
 void fill_combat_pages(ZorelStudio& studio, Shape_info& info, int shape, int frame);

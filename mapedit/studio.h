@@ -35,6 +35,7 @@ class Locator;
 class Combo_editor;
 struct Shape_window_state;
 class Group_window;
+struct Frame_edit;
 
 // Deleters for the GObjects the application object owns.
 struct Gobject_unref {
@@ -361,6 +362,12 @@ public:
 	void shape_window_changed();
 	// The window from the builder file (null without it).
 	GtkWidget* get_shape_window();
+	// Cancel and the close button: the discard prompt, the preset backup
+	// put back, the window closed.
+	void cancel_shape_window(GtkWindow* parent);
+	// A game change: the window closed, its previews and shape forgotten.
+	void                drop_shape_window_game();
+	Shape_window_state& get_shape_window_state();
 	// The pages of the notebook (mapedit/shapeedit_pages.cc).
 	void fill_shape_info(Shape_info* info, GtkWidget* notebook, int shape, int frame);
 	void save_shape_info(Shape_info* info, int shape, int frame);
@@ -405,6 +412,12 @@ private:
 	void            dispatch_reply(int type, const std::uint8_t* payload, int length);
 	static gboolean poll_tick(gpointer user);
 	static gboolean reconnect_tick(gpointer user);
+	// Shape-information window pieces (mapedit/shapeedit.cc).
+	void build_shape_previews(Shape_file_info* file);
+	void show_frame_origin(int frame, const Frame_edit* edit);
+	bool move_hot_spot(int frame, int right, int below);
+	void fill_gump_page(int shape);
+	void apply_gump_page(int shape);
 
 	static ZorelStudio* self;
 

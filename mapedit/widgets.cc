@@ -197,9 +197,12 @@ void ZorelStudio::connect_change_signals(GtkWidget* root, GCallback callback, gp
 		return;
 	}
 	if (skip_names && skip_count > 0) {
+		// A widget is skipped by its name or by its builder id.
 		const char* name = gtk_widget_get_name(root);
+		const char* id   = gtk_buildable_get_name(GTK_BUILDABLE(root));
 		for (int i = 0; i < skip_count; ++i) {
-			if (skip_names[i] && name && std::strcmp(skip_names[i], name) == 0) {
+			if (skip_names[i] && ((name && std::strcmp(skip_names[i], name) == 0) ||
+			                      (id && std::strcmp(skip_names[i], id) == 0))) {
 				return;
 			}
 		}

@@ -35,9 +35,10 @@ namespace {
 			gtk_spin_button_set_value(GTK_SPIN_BUTTON(w), value);
 			return g_object_ref_sink(w);
 		}
-		// A builder-visible widget, as the shape window will provide it.
-		GtkWidget* expose(const char* id, GtkWidget* w) {
-			gtk_builder_expose_object(studio->get_builder(), id, G_OBJECT(w));
+		// A widget of the shape-information window, which the previews watch.
+		GtkWidget* window_widget(const char* id) {
+			GtkWidget* w = studio->get_widget(id);
+			EXPECT_NE(w, nullptr) << id;
 			return w;
 		}
 		// The frame painted by the shapes library, centred as a preview
@@ -234,10 +235,10 @@ TEST_F(Shape_single_test, HiddenWhileTheNumberIsInsensitive) {
 
 TEST_F(Shape_single_test, TileBoxFirstEnlargesTheAreaThenDrawsTheBox) {
 	const int  shape          = find_shape(1, 32);
-	GtkWidget* preview_toggle = expose("shinfo_tiles_preview", gtk_check_button_new());
-	GtkWidget* xt             = expose("shinfo_xtiles", gtk_spin_button_new_with_range(1, 8, 1));
-	GtkWidget* yt             = expose("shinfo_ytiles", gtk_spin_button_new_with_range(1, 8, 1));
-	GtkWidget* zt             = expose("shinfo_ztiles", gtk_spin_button_new_with_range(0, 7, 1));
+	GtkWidget* preview_toggle = window_widget("shinfo_tiles_preview");
+	GtkWidget* xt             = window_widget("shinfo_xtiles");
+	GtkWidget* yt             = window_widget("shinfo_ytiles");
+	GtkWidget* zt             = window_widget("shinfo_ztiles");
 	gtk_spin_button_set_value(GTK_SPIN_BUTTON(xt), 4);
 	gtk_spin_button_set_value(GTK_SPIN_BUTTON(yt), 4);
 	gtk_spin_button_set_value(GTK_SPIN_BUTTON(zt), 2);
@@ -283,14 +284,14 @@ TEST_F(Shape_single_test, TileBoxFirstEnlargesTheAreaThenDrawsTheBox) {
 TEST_F(Shape_single_test, GumpOverlaysNeedActiveAndSensitiveToggles) {
 	const int  gump = find_shape(1, 32);
 	GtkWidget* cx =
-	        expose("shinfo_gumpobj_container_x", gtk_spin_button_new_with_range(-1, 999, 1));
+	        window_widget("shinfo_gumpobj_container_x");
 	GtkWidget* cy =
-	        expose("shinfo_gumpobj_container_y", gtk_spin_button_new_with_range(-1, 999, 1));
+	        window_widget("shinfo_gumpobj_container_y");
 	GtkWidget* cw =
-	        expose("shinfo_gumpobj_container_w", gtk_spin_button_new_with_range(-1, 999, 1));
+	        window_widget("shinfo_gumpobj_container_w");
 	GtkWidget* ch =
-	        expose("shinfo_gumpobj_container_h", gtk_spin_button_new_with_range(-1, 999, 1));
-	GtkWidget* on = expose("shinfo_gumpobj_container_preview", gtk_check_button_new());
+	        window_widget("shinfo_gumpobj_container_h");
+	GtkWidget* on = window_widget("shinfo_gumpobj_container_preview");
 	for (GtkWidget* w : {cx, cy}) {
 		gtk_spin_button_set_value(GTK_SPIN_BUTTON(w), 0);
 	}
@@ -300,7 +301,6 @@ TEST_F(Shape_single_test, GumpOverlaysNeedActiveAndSensitiveToggles) {
 	GtkWidget* gump_spin = spin(gump);
 	GtkWidget* area      = gtk_drawing_area_new();
 	GtkWidget* box       = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-	gtk_box_pack_start(GTK_BOX(box), on, FALSE, FALSE, 0);
 	gtk_box_pack_start(GTK_BOX(box), area, TRUE, TRUE, 0);
 	host(box, 200, 200);
 	Shape_gump_single preview(gump_spin, nullptr, any_shape, nullptr, SF_GUMPS_VGA, shapes.get(),
