@@ -23,8 +23,6 @@ Shape_window_state::~Shape_window_state() = default;
 namespace {
 	// The gump information was read for the gump page (once per game).
 	bool gump_info_loaded = false;
-	// The window's widgets are wired to its modified flag (once per run).
-	bool change_signals_connected = false;
 
 	ZorelStudio& studio() {
 		return *ZorelStudio::get_instance();
@@ -32,6 +30,15 @@ namespace {
 
 	Vga_file* vga_of(Shape_file_info* file) {
 		return file ? file->get_vga_file() : nullptr;
+	}
+
+	// The shape's frame count, its first frame read to learn it.
+	int frames_of(Vga_file* vga, int shape) {
+		if (!vga || shape < 0) {
+			return 0;
+		}
+		vga->get_shape(shape, 0);
+		return vga->get_num_frames(shape);
 	}
 
 	// The value a remembered widget shows now; false for another kind.
@@ -342,7 +349,7 @@ void ZorelStudio::open_shape_window(int shape, int frame, Shape_file_info* file,
 	set_spin_range("shinfo_shape", -1, 65535);
 	set_spin("shinfo_shape", shape, false);
 	Vga_file* vga     = vga_of(file);
-	const int nframes = vga ? vga->get_num_frames(shape) : 0;
+	const int nframes = frames_of(vga, shape);
 	const int last    = nframes > 0 ? nframes - 1 : 0;
 	set_spin_with_range("shinfo_frame", frame, 0, last);
 	for (const char* id : list_frame_spins) {
@@ -402,8 +409,10 @@ void ZorelStudio::open_shape_window(int shape, int frame, Shape_file_info* file,
 	refresh_shape_presets(*this);
 	st.current_frame = frame;
 	// 13.
-	if (!change_signals_connected) {
-		change_signals_connected = true;
+	// Once: the window's widgets are wired to its modified flag (kept on
+	// the window, which lives as long as its builder).
+	if (!g_object_get_data(G_OBJECT(win), "change_signals_connected")) {
+		g_object_set_data(G_OBJECT(win), "change_signals_connected", GINT_TO_POINTER(1));
 		connect_change_signals(gtk_bin_get_child(GTK_BIN(win)), G_CALLBACK(on_window_changed),
 		                       nullptr, unwatched, G_N_ELEMENTS(unwatched));
 	}

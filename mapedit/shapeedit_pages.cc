@@ -116,7 +116,11 @@ namespace {
 	int frame_count(ZorelStudio& s, int shape) {
 		Shape_file_info* f   = s.get_shapes_file();
 		Vga_file*        vga = f ? f->get_vga_file() : nullptr;
-		return vga && shape >= 0 ? vga->get_num_frames(shape) : 0;
+		if (!vga || shape < 0) {
+			return 0;
+		}
+		vga->get_shape(shape, 0); // reading a frame tells the count
+		return vga->get_num_frames(shape);
 	}
 
 	// --- Shape page ---------------------------------------------------------------

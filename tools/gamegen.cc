@@ -32,6 +32,8 @@ namespace {
 	        {"shapes.vga.grp", write_shape_groups},  {"font0000.vga", write_font0000_vga},
 	        {"usecode", write_usecode},              {"source/usecode.uc", write_usecode_source},
 	        {"mods/sample", write_sample_mod},
+	        {"map01, map03", write_maps},
+	        {"fixture game", write_fixture_game},
 	};
 
 	int usage() {

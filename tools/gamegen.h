@@ -69,5 +69,8 @@ void write_demomod_zip(const Game_generator& gen);
 void write_usecode(const Game_generator& gen);
 void write_usecode_source(const Game_generator& gen);
 void write_sample_mod(const Game_generator& gen);
+// gamegen_fixture.cc: the fixture game beside the demo game, and maps 1 and 3.
+void write_fixture_game(const Game_generator& gen);
+void write_maps(const Game_generator& gen);
 
 #endif
