@@ -247,3 +247,38 @@ TEST_F(Audio_maps, NewMapCopiesThePatchFileElseTheStaticOneAndOnlyExistingStates
 	EXPECT_EQ(read_whole_file(home.file("patch/map02/u7map")), "static terrain");
 	EXPECT_FALSE(copy_map_file(std::string(120, 'x'), "<PATCH>/u7map", 0x1a, 2));
 }
+
+TEST_F(Audio_maps, TheShapeWindowsSoundButtonsPlayWithTheirVolumes) {
+	connect();
+	// Nothing for "none".
+	std::size_t from = engine->frame_count();
+	gtk_spin_button_set_value(GTK_SPIN_BUTTON(widget("shinfo_sfx_first")), -1);
+	gtk_button_clicked(GTK_BUTTON(widget("shinfo_sfx_play")));
+	EXPECT_TRUE(frames_of(50, from, 0).empty());
+	// A negative volume plays at 100; no repeat.
+	gtk_spin_button_set_value(GTK_SPIN_BUTTON(widget("shinfo_sfx_first")), 12);
+	gtk_spin_button_set_value(GTK_SPIN_BUTTON(widget("shinfo_sfx_volume")), -1);
+	gtk_button_clicked(GTK_BUTTON(widget("shinfo_sfx_play")));
+	auto sent = frames_of(50, from, 1);
+	ASSERT_EQ(sent.size(), 1u);
+	EXPECT_EQ(sent[0], (Bytes{1, 12, 0, 100, 0, 0}));
+	from = engine->frame_count();
+	gtk_spin_button_set_value(GTK_SPIN_BUTTON(widget("shinfo_sfx_volume")), 40);
+	gtk_button_clicked(GTK_BUTTON(widget("shinfo_sfx_play")));
+	gtk_spin_button_set_value(GTK_SPIN_BUTTON(widget("shinfo_explosion_sfx_number")), 300);
+	gtk_button_clicked(GTK_BUTTON(widget("shinfo_explosion_sfx_play")));
+	sent = frames_of(50, from, 2);
+	ASSERT_EQ(sent.size(), 2u);
+	EXPECT_EQ(sent[0], (Bytes{1, 12, 0, 40, 0, 0}));
+	EXPECT_EQ(sent[1], (Bytes{1, 0x2c, 1, 100, 0, 0})); // the others play at 100
+	from = engine->frame_count();
+	gtk_button_clicked(GTK_BUTTON(widget("shinfo_sfx_stop")));
+	gtk_button_clicked(GTK_BUTTON(widget("shinfo_explosion_sfx_stop")));
+	EXPECT_EQ(frames_of(51, from, 2).size(), 2u);
+}
+
+TEST_F(Audio_maps, TheDemoGameHasMapsOneAndThree) {
+	add_system_path("<STATIC>", std::string(ZOREL_DEMO_GAME) + "/static");
+	studio->setup_maps_list();
+	EXPECT_EQ(map_labels(), (std::vector<std::string>{"Map #01", "Map #03"}));
+}
