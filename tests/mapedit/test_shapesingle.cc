@@ -3,7 +3,9 @@
 // widgets destroyed before the preview, and frames as pixbufs.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <vector>
 
 #include "mapedit/shapesingle.h"
 #include "mapedit/studio.h"
@@ -46,11 +48,17 @@ namespace {
 		void expect_frame_at_centre(cairo_surface_t* s, int shape, int frame) {
 			Shape_frame* f = shapes->get_shape(shape, frame);
 			ASSERT_NE(f, nullptr);
+			expect_painted_at_centre(
+			        s, *f, [&](Image_buffer8& ref, int x, int y) { f->paint(&ref, x, y); });
+		}
+		// The same for any painter of f with its hot spot at (x, y).
+		template <class Painter>
+		void expect_painted_at_centre(cairo_surface_t* s, const Shape_frame& f, Painter paint) {
 			const int W = cairo_image_surface_get_width(s), H = cairo_image_surface_get_height(s);
-			const int x = (W - f->get_width()) / 2, y = (H - f->get_height()) / 2;
+			const int x = (W - f.get_width()) / 2, y = (H - f.get_height()) / 2;
 			Image_buffer8 ref(W, H);
 			ref.fill8(255);
-			f->paint(&ref, x + f->get_xleft(), y + f->get_yabove());
+			paint(ref, x + f.get_xleft(), y + f.get_yabove());
 			int differ = 0;
 			for (int py = 0; py < H; py++) {
 				for (int px = 0; px < W; px++) {
@@ -283,15 +291,11 @@ TEST_F(Shape_single_test, TileBoxFirstEnlargesTheAreaThenDrawsTheBox) {
 
 TEST_F(Shape_single_test, GumpOverlaysNeedActiveAndSensitiveToggles) {
 	const int  gump = find_shape(1, 32);
-	GtkWidget* cx =
-	        window_widget("shinfo_gumpobj_container_x");
-	GtkWidget* cy =
-	        window_widget("shinfo_gumpobj_container_y");
-	GtkWidget* cw =
-	        window_widget("shinfo_gumpobj_container_w");
-	GtkWidget* ch =
-	        window_widget("shinfo_gumpobj_container_h");
-	GtkWidget* on = window_widget("shinfo_gumpobj_container_preview");
+	GtkWidget* cx   = window_widget("shinfo_gumpobj_container_x");
+	GtkWidget* cy   = window_widget("shinfo_gumpobj_container_y");
+	GtkWidget* cw   = window_widget("shinfo_gumpobj_container_w");
+	GtkWidget* ch   = window_widget("shinfo_gumpobj_container_h");
+	GtkWidget* on   = window_widget("shinfo_gumpobj_container_preview");
 	for (GtkWidget* w : {cx, cy}) {
 		gtk_spin_button_set_value(GTK_SPIN_BUTTON(w), 0);
 	}
@@ -356,4 +360,125 @@ TEST_F(Shape_single_test, PixbufsAtTheStudioZoom) {
 
 	Studio_test_access::set_palette(*studio, {});
 	EXPECT_EQ(studio->get_shape_pixbuf(shapes.get(), shape, 0, true, false), nullptr);
+}
+
+// Translucent previews blend the frame's translucent colours through the
+// game's tables, as the shapes library does; mode 0 paints them plainly.
+TEST_F(Shape_single_test, TranslucentPixelsGoThroughTheTables) {
+	// Tables that turn everything under a translucent colour into one
+	// colour of their own, so a plain paint cannot pass for them.
+	std::vector<std::array<std::uint8_t, 256>> tables(17);
+	for (std::size_t i = 0; i < tables.size(); i++) {
+		tables[i].fill(static_cast<std::uint8_t>(10 + i));
+	}
+	Studio_test_access::set_xforms(*studio, tables);
+	int shape = -1;
+	for (int s = 150; s < shapes->get_num_shapes() && shape < 0; s++) {
+		Shape_frame* f = shapes->get_shape(s, 0);
+		if (!f || !f->is_rle()) {
+			continue;
+		}
+		Image_buffer8 buf(f->get_width(), f->get_height());
+		buf.fill8(0);
+		f->paint(&buf, f->get_xleft(), f->get_yabove());
+		const std::uint8_t* bits = buf.get_bits();
+		for (int i = 0; i < f->get_width() * f->get_height(); i++) {
+			if (bits[i] >= 255 - 17 && bits[i] < 255) {
+				shape = s;
+				break;
+			}
+		}
+	}
+	ASSERT_GE(shape, 0) << "no frame with translucent colours";
+	GtkWidget* shape_spin = spin(shape);
+	GtkWidget* area       = gtk_drawing_area_new();
+	host(area, 200, 200);
+	Shape_frame* f = shapes->get_shape(shape, 0);
+	{
+		SCOPED_TRACE("translucent");
+		Shape_single preview(shape_spin, nullptr, any_shape, nullptr, SF_SHAPES_VGA, shapes.get(),
+		                     palette.data(), area, false, 1);
+		cairo_surface_t* s = paint_offscreen(area);
+		expect_painted_at_centre(s, *f, [&](Image_buffer8& ref, int x, int y) {
+			f->paint_rle_translucent(&ref, x, y, tables.front().data(), int(tables.size()));
+		});
+		cairo_surface_destroy(s);
+	}
+	SCOPED_TRACE("plain");
+	Shape_single     plain(shape_spin, nullptr, any_shape, nullptr, SF_SHAPES_VGA, shapes.get(),
+	                       palette.data(), area, false, 0);
+	cairo_surface_t* s = paint_offscreen(area);
+	expect_frame_at_centre(s, shape, 0);
+	cairo_surface_destroy(s);
+	g_object_unref(shape_spin);
+}
+
+// Frame 32 + f of a shape of at most 32 frames is frame f mirrored about
+// its diagonal.
+TEST_F(Shape_single_test, MirroredFramesShowTheReflection) {
+	int shape = -1;
+	for (int s = 150; s < shapes->get_num_shapes() && shape < 0; s++) {
+		Shape_frame* f = shapes->get_shape(s, 1);
+		if (f && f->is_rle() && shapes->get_num_frames(s) <= 32 &&
+		    f->get_width() != f->get_height()) {
+			shape = s;
+		}
+	}
+	ASSERT_GE(shape, 0);
+	GtkWidget*   shape_spin = spin(shape);
+	GtkWidget*   frame_spin = spin(33, 63);
+	GtkWidget*   area       = gtk_drawing_area_new();
+	Shape_single preview(shape_spin, nullptr, any_shape, frame_spin, SF_SHAPES_VGA, shapes.get(),
+	                     palette.data(), area, false);
+	host(area, 200, 200);
+	const auto       mirror = shapes->get_shape(shape, 1)->reflect();
+	cairo_surface_t* s      = paint_offscreen(area);
+	ASSERT_NE(mirror, nullptr);
+	EXPECT_EQ(mirror->get_width(), shapes->get_shape(shape, 1)->get_height());
+	expect_painted_at_centre(s, *mirror,
+	                         [&](Image_buffer8& ref, int x, int y) { mirror->paint(&ref, x, y); });
+	cairo_surface_destroy(s);
+	g_object_unref(shape_spin);
+	g_object_unref(frame_spin);
+}
+
+// The shape window's preview animates while "shinfo_animated_check" is
+// active, by the record its animation page shows; else it holds the frame.
+TEST_F(Shape_single_test, TheWindowsAnimationCheckStartsAndStopsTheAnimation) {
+	const int shape = find_shape(4, 32);
+	ASSERT_GE(shape, 0);
+	Studio_test_access::stop_palette_timer(*studio);
+	GtkWidget* animated = window_widget("shinfo_animated_check");
+	gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(window_widget("shinfo_animation_check")), TRUE);
+	gtk_combo_box_set_active(GTK_COMBO_BOX(window_widget("shinfo_animation_type")), 0);
+	gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(window_widget("shinfo_animation_frtype")), TRUE);
+	gtk_spin_button_set_range(GTK_SPIN_BUTTON(window_widget("shinfo_animation_ticks")), 0, 255);
+	gtk_spin_button_set_value(GTK_SPIN_BUTTON(window_widget("shinfo_animation_ticks")), 1);
+	GtkWidget* shape_spin = spin(shape);
+	GtkWidget* area       = gtk_drawing_area_new();
+	host(area, 200, 200);
+	Shape_shape_single preview(shape_spin, nullptr, any_shape, nullptr, SF_SHAPES_VGA, shapes.get(),
+	                           palette.data(), area, false);
+	auto               frame_after_ticks = [&](int ticks) {
+        cairo_surface_destroy(paint_offscreen(area)); // starts a stopped clock
+        for (int i = 0; i < ticks; i++) {
+            preview.anim_tick();
+        }
+        return paint_offscreen(area);
+	};
+	SCOPED_TRACE("held");
+	gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(animated), FALSE);
+	cairo_surface_t* s = frame_after_ticks(2);
+	expect_frame_at_centre(s, shape, 0);
+	cairo_surface_destroy(s);
+	SCOPED_TRACE("animated");
+	gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(animated), TRUE);
+	s = frame_after_ticks(20 + 1); // it starts after a hold of 20 ticks
+	expect_frame_at_centre(s, shape, 2);
+	cairo_surface_destroy(s);
+	gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(animated), FALSE);
+	s = frame_after_ticks(3);
+	expect_frame_at_centre(s, shape, 0);
+	cairo_surface_destroy(s);
+	g_object_unref(shape_spin);
 }
