@@ -352,6 +352,8 @@ void ZorelStudio::open_shape_window(int shape, int frame, Shape_file_info* file,
 	const int nframes = frames_of(vga, shape);
 	const int last    = nframes > 0 ? nframes - 1 : 0;
 	set_spin_with_range("shinfo_frame", frame, 0, last);
+	// A frame past the shape's end is shown (and edited) as the spin holds it.
+	frame = get_spin("shinfo_frame");
 	for (const char* id : list_frame_spins) {
 		set_spin_range(id, 0, last);
 	}

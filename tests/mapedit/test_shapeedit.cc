@@ -233,7 +233,7 @@ TEST_F(Shape_window, AnOriginTypedOnAFrameIsKeptUntilApplyOrCancel) {
 }
 
 TEST_F(Shape_window, WeaponInHandPerFrameAndFootprintOfReflectedFrames) {
-	open(15, 40); // past the weapon-in-hand table
+	open(15, 39); // past the weapon-in-hand table
 	EXPECT_EQ(spin("shinfo_wihx"), 255);
 	EXPECT_EQ(spin("shinfo_wihy"), 255);
 	set_spin("shinfo_frame", 3);
