@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "files/utils.h"
 #include "mapedit/shapeedit.h"
@@ -369,6 +371,9 @@ TEST_F(Shape_window, ShapeFlagsAndSwitchedOnRecordsAreWritten) {
 
 TEST_F(Shape_window, AnimationAndOtherPagesShowTheirRules) {
 	open(16); // 8 frames, a record of 4
+	gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("shinfo_notebook")), 12);
+	pump(300);
+	save_screenshot(widget("shape_window"), "shape_window_animation");
 	EXPECT_TRUE(toggle("shinfo_animation_check"));
 	EXPECT_FALSE(toggle("shinfo_animation_frtype"));
 	EXPECT_EQ(spin("shinfo_animation_frcount"), 4);
@@ -493,6 +498,8 @@ TEST_F(Shape_window, GumpPageShowsTheClassAndAppliesOnlyWhatChanged) {
 	EXPECT_TRUE(sensitive("shinfo_gumpobj_container_content"));
 	EXPECT_TRUE(sensitive("shinfo_gumpobj_checkmark_content"));
 	EXPECT_FALSE(sensitive("shinfo_gumpobj_checkmark_shape"));
+	pump(300);
+	save_screenshot(widget("shape_window"), "shape_window_gump");
 	click("shinfo_okay");
 	EXPECT_FALSE(Gump_info::get(1)->has_checkmark);
 
@@ -536,4 +543,28 @@ TEST_F(Shape_window, AGameChangeClosesTheWindowAndDropsItsPreviews) {
 	EXPECT_TRUE(studio->get_shape_window_state().previews.empty());
 	EXPECT_FALSE(studio->shape_window_modified);
 	EXPECT_TRUE(responder->asked().empty());
+}
+
+// A hot spot the frame's 16-bit extents cannot hold is refused with a
+// message, and the frame keeps the one it had.
+TEST_F(Shape_window, AHotSpotBeyondTheFramesFieldsIsRefusedAndReported) {
+	const int                 w = 20000;
+	std::vector<std::uint8_t> row(w, 7);
+	Shape*                    shape = shapes()->get_shape_all_frames(23);
+	ASSERT_NE(shape, nullptr);
+	shape->set_frame(std::make_unique<Shape_frame>(row.data(), w, 1, w - 1, 0, true), 0);
+	open(23, 0);
+	EXPECT_EQ(spin("shinfo_originx"), 0);
+	set_spin("shinfo_originx", -w); // 39999 pixels left of the hot spot
+	click("shinfo_apply");
+	Shape_frame* f = shapes()->get_shape(23, 0);
+	EXPECT_EQ(f->get_xright(), 0);
+	EXPECT_EQ(f->get_xleft(), w - 1);
+	ASSERT_EQ(responder->asked().size(), 1u);
+	EXPECT_NE(responder->asked()[0].text.find("Frame 0 keeps its hot spot"), std::string::npos);
+	// One that fits is taken.
+	set_spin("shinfo_originx", -5);
+	click("shinfo_apply");
+	EXPECT_EQ(f->get_xright(), -5);
+	EXPECT_EQ(f->get_xleft(), w + 4);
 }
