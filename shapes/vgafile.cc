@@ -694,13 +694,13 @@ void Shape_frame::set_offset(int new_right, int new_below) {
 	// The extents on the other side of the hot spot follow; refused before
 	// anything changes when they leave the frame's 16-bit fields.
 	check_frame_fits(w, h, w - 1 - nright, h - 1 - nbelow);
-	const int dx     = nright - xright;
-	const int dy     = nbelow - ybelow;
-	xleft            = static_cast<std::int16_t>(xleft + xright - nright);
-	yabove           = static_cast<std::int16_t>(yabove + ybelow - nbelow);
-	xright           = static_cast<std::int16_t>(nright);
-	ybelow           = static_cast<std::int16_t>(nbelow);
-	uint8_t* base    = writable_data();
+	const int dx  = nright - xright;
+	const int dy  = nbelow - ybelow;
+	xleft         = static_cast<std::int16_t>(xleft + xright - nright);
+	yabove        = static_cast<std::int16_t>(yabove + ybelow - nbelow);
+	xright        = static_cast<std::int16_t>(nright);
+	ybelow        = static_cast<std::int16_t>(nbelow);
+	uint8_t* base = writable_data();
 	walk_scans(base, [&](const Scan& s) {
 		uint8_t* hdr = base + (s.body - base) - 4;
 		write_u16(hdr, s.x + dx);
