@@ -168,7 +168,10 @@ TEST_F(Shape_window, FillingNeverMarksModifiedAWiredWidgetDoesSomeDoNot) {
 	EXPECT_FALSE(studio->shape_window_modified);
 	EXPECT_EQ(spin("shinfo_shape"), 15);
 	EXPECT_FALSE(sensitive("shinfo_shape"));
-	set_spin("shinfo_frame", 5); // a frame switch refills, changes nothing
+	// A frame switch refills, changes nothing: frame 33 shows the 2 x 3
+	// footprint as 3 x 2.
+	set_spin("shinfo_frame", 33);
+	EXPECT_EQ(spin("shinfo_xtiles"), 3);
 	set_toggle("shinfo_tiles_preview", !toggle("shinfo_tiles_preview"));
 	EXPECT_FALSE(studio->shape_window_modified);
 	set_spin("shinfo_weight", spin("shinfo_weight") + 1);
