@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/databuf.h"
+#include "files/exceptions.h"
 #include "imaging/ibuf8.h"
 #include "shapes/vgafile.h"
 
@@ -33,7 +34,16 @@ namespace {
 			if (auto mirror = frame.reflect()) {
 				mirror->paint(&buf, 32, 24);
 			}
-			frame.set_offset(3, 2);
+			// A move whose extents leave the 16-bit fields is refused and
+			// leaves the frame as it was.
+			const int left = frame.get_xleft(), above = frame.get_yabove();
+			try {
+				frame.set_offset(3, 2);
+			} catch (const zorel_exception&) {
+				if (frame.get_xleft() != left || frame.get_yabove() != above) {
+					__builtin_trap();
+				}
+			}
 			frame.paint(&buf, 32, 24);
 		}
 		frame.has_point(0, 0);
