@@ -31,6 +31,13 @@ namespace {
 	// Names longer than the 16-bit length field are stored cut.
 	constexpr std::size_t max_name = 0xffff;
 
+	// A format may trim the name it read (read_name); others keep it.
+	template <class Format>
+	auto trim_name(std::string& name, int) -> decltype(Format::read_name(name)) {
+		Format::read_name(name);
+	}
+	template <class Format> void trim_name(std::string&, long) {}
+
 	std::size_t bytes_left(IDataSource& in) {
 		const std::size_t size = in.get_size();
 		const std::size_t pos  = in.get_pos();
@@ -158,6 +165,7 @@ template <class Format> bool Basic_preset_file<Format>::read(IDataSource& in) {
 		}
 		std::string name;
 		in.read_string(name, n);
+		trim_name<Format>(name, 0);
 		auto preset = std::make_unique<Preset>(this, std::move(name));
 		Format::read_fields(in, preset->data);
 		presets.push_back(std::move(preset));
@@ -221,3 +229,80 @@ void Shape_preset_format::read_fields(IDataSource& in, Preset_data& data) {
 
 template class Basic_preset<Shape_preset_format>;
 template class Basic_preset_file<Shape_preset_format>;
+
+// --- NPC presets -------------------------------------------------------
+
+namespace {
+	// A value as the NPC record writes it: absent gives fallback, a text
+	// that is no decimal integer gives 0.
+	long long npc_value(const Preset_data& data, const std::string& key, long long fallback,
+	                    bool is_unsigned = false) {
+		const auto it = data.find(key);
+		if (it == data.end()) {
+			return fallback;
+		}
+		const char* text = it->second.c_str();
+		char*       end  = nullptr;
+		errno            = 0;
+		const long long v =
+		        is_unsigned ? static_cast<long long>(std::strtoull(text, &end, 10) & 0xffffffffu)
+		                    : std::strtoll(text, &end, 10);
+		return end == text || errno ? 0 : v;
+	}
+} // namespace
+
+void Npc_preset_format::write_fields(ODataSource& out, const Preset_data& data) {
+	const auto u32 = [&](long long v) {
+		out.write_u32_le(static_cast<std::uint32_t>(v & 0xffffffff));
+	};
+	const auto u16 = [&](long long v) { out.write_u16_le(static_cast<std::uint32_t>(v & 0xffff)); };
+	u32(npc_value(data, "face", -1));
+	u32(npc_value(data, "shape", -1));
+	for (int i = 0; i < 10; i++) {
+		u32(npc_value(data, "prop_" + std::to_string(i), 0));
+	}
+	u16(npc_value(data, "alignment", 0));
+	u16(npc_value(data, "attack_mode", 0));
+	for (const char* key : {"oflags", "xflags", "type_flags"}) {
+		u32(npc_value(data, key, 0, true));
+	}
+	for (int i = 0; i < 8; i++) {
+		u16(npc_value(data, "sched_" + std::to_string(i), 0xffff));
+	}
+}
+
+void Npc_preset_format::read_fields(IDataSource& in, Preset_data& data) {
+	const auto         i32   = [&] { return static_cast<std::int32_t>(in.read_u32_le()); };
+	const std::int32_t face  = i32();
+	const std::int32_t shape = i32();
+	if (face >= 0) {
+		data["face"] = std::to_string(face);
+	}
+	if (shape >= 0) {
+		data["shape"] = std::to_string(shape);
+	}
+	for (int i = 0; i < 10; i++) {
+		data["prop_" + std::to_string(i)] = std::to_string(i32());
+	}
+	data["alignment"]   = std::to_string(in.read_u16_le());
+	data["attack_mode"] = std::to_string(in.read_u16_le());
+	for (const char* key : {"oflags", "xflags", "type_flags"}) {
+		data[key] = std::to_string(in.read_u32_le());
+	}
+	for (int i = 0; i < 8; i++) {
+		const std::uint32_t type = in.read_u16_le();
+		if (type < 0x8000) {
+			data["sched_" + std::to_string(i)] = std::to_string(type);
+		}
+	}
+}
+
+void Npc_preset_format::read_name(std::string& name) {
+	const std::size_t zero = name.find('\0');
+	if (zero != std::string::npos) {
+		name.erase(zero);
+	}
+}
+
+template class Basic_preset<Npc_preset_format>;
+template class Basic_preset_file<Npc_preset_format>;

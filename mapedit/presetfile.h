@@ -117,4 +117,19 @@ struct Shape_preset_format {
 using Shape_preset      = Basic_preset<Shape_preset_format>;
 using Shape_preset_file = Basic_preset_file<Shape_preset_format>;
 
+// NPC presets ("npcs.pre"): "face", "shape", "prop_0" to "prop_9",
+// "alignment", "attack_mode", "oflags", "xflags", "type_flags" and
+// "sched_0" to "sched_7" (a schedule type per slot). The record stores
+// alignment before attack mode. A name holding a zero byte is read up to it.
+struct Npc_preset_format {
+	static const char*           header() { return "ZorelStudio NPC presets"; }
+	static constexpr std::size_t fields_size = 80;
+	static void                  write_fields(ODataSource& out, const Preset_data& data);
+	static void                  read_fields(IDataSource& in, Preset_data& data);
+	static void                  read_name(std::string& name);
+};
+
+using Npc_preset      = Basic_preset<Npc_preset_format>;
+using Npc_preset_file = Basic_preset_file<Npc_preset_format>;
+
 #endif

@@ -202,3 +202,154 @@ TEST(Presetfile, LookupRemoveAndImport) {
 	EXPECT_FALSE(target->has("shape_number"));
 	EXPECT_TRUE(target->is_modified());
 }
+
+// --- NPC presets ---------------------------------------------------------
+
+namespace {
+	const std::string npc_header =
+	        std::string("ZorelStudio NPC presets") + '\0' + std::string("\x01\x00", 2);
+
+	std::string le16(std::uint32_t v) {
+		return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)};
+	}
+
+	// The attributes a new NPC numbered 298 gives a preset.
+	void fill_as_new_npc(Npc_preset& p) {
+		p.set("face", "298");
+		p.set("shape", "-1");
+		for (int i = 0; i < 10; i++) {
+			p.set("prop_" + std::to_string(i), "12");
+		}
+		p.set("alignment", "0");
+		p.set("attack_mode", "0");
+		p.set("oflags", "0");
+		p.set("xflags", "0");
+		p.set("type_flags", "32");
+		for (int i = 0; i < 8; i++) {
+			p.set("sched_" + std::to_string(i), "-1");
+		}
+	}
+} // namespace
+
+TEST(Npc_presetfile, GuardFromANewNpcIs117BytesAndReadsBackWithoutShapeOrSchedules) {
+	Temp_dir        dir;
+	Npc_preset_file file(dir.file("npcs.pre"));
+	fill_as_new_npc(*file.create("Guard"));
+	ASSERT_TRUE(file.write());
+
+	std::string record = le16(5) + "Guard" + le32(298) + le32(0xffffffff);
+	for (int i = 0; i < 10; i++) {
+		record += le32(12);
+	}
+	record += le16(0) + le16(0) + le32(0) + le32(0) + le32(32);
+	for (int i = 0; i < 8; i++) {
+		record += le16(0xffff);
+	}
+	const std::string expected = npc_header + le32(1) + record;
+	EXPECT_EQ(expected.size(), 117u);
+	EXPECT_EQ(read_whole_file(file.get_path()), expected);
+
+	auto back = Npc_preset_file::read_new(file.get_path());
+	ASSERT_TRUE(back);
+	ASSERT_EQ(back->get_presets().size(), 1u);
+	const Npc_preset& guard = *back->get_presets()[0];
+	EXPECT_EQ(guard.get_name(), "Guard");
+	EXPECT_FALSE(guard.is_modified());
+	EXPECT_FALSE(guard.has("shape"));
+	EXPECT_EQ(guard.get("face"), "298");
+	EXPECT_EQ(guard.get("prop_9"), "12");
+	EXPECT_EQ(guard.get("type_flags"), "32");
+	for (int i = 0; i < 8; i++) {
+		EXPECT_FALSE(guard.has("sched_" + std::to_string(i))) << i;
+	}
+	// Read back and written again, the bytes stay.
+	Temp_dir        again;
+	Npc_preset_file copy(again.file("npcs.pre"));
+	copy.create("Guard")->copy_data(guard);
+	ASSERT_TRUE(copy.write());
+	EXPECT_EQ(read_whole_file(copy.get_path()), expected);
+}
+
+TEST(Npc_presetfile, ValuesAsTheRecordStoresThem) {
+	// Written from text, read back as text.
+	const struct {
+		const char* key;
+		const char* written;
+		const char* read; // nullptr: absent after reading
+	} cases[] = {
+	        {"face", "0", "0"},
+	        {"shape", "0", "0"},
+	        {"face", "-7", nullptr},
+	        {"prop_3", "-5", "-5"},
+	        {"prop_4", "junk", "0"},
+	        {"alignment", "65537", "1"},
+	        {"attack_mode", "-1", "65535"},
+	        {"oflags", "4294967295", "4294967295"},
+	        {"xflags", "2147483648", "2147483648"},
+	        {"sched_3", "31", "31"},
+	        {"sched_4", "32768", nullptr},
+	        {"sched_5", "-1", nullptr},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(std::string(c.key) + "=" + c.written);
+		OBufferDataSource out;
+		Npc_preset_file   file("p");
+		file.create("x")->set(c.key, c.written);
+		file.write(out);
+		const std::string bytes = out.get_buffer();
+		IBufferDataSource in(bytes.data(), bytes.size());
+		Npc_preset_file   back("p");
+		ASSERT_TRUE(back.read(in));
+		ASSERT_EQ(back.get_presets().size(), 1u);
+		const Npc_preset& p = *back.get_presets()[0];
+		if (c.read) {
+			EXPECT_EQ(p.get(c.key), c.read);
+		} else {
+			EXPECT_FALSE(p.has(c.key));
+		}
+	}
+}
+
+TEST(Npc_presetfile, OtherFilesAreRefusedAndShortOnesReadWhatTheyHold) {
+	const struct {
+		const char* what;
+		std::string bytes;
+	} refused[] = {
+	        {"version 2", std::string("ZorelStudio NPC presets") + '\0' + le16(2) + le32(0)},
+	        {"a 99-byte header without a zero byte",
+	         "ZorelStudio NPC presets" + std::string(76, 'x') + '\0' + le16(1) + le32(0)},
+	        {"shape presets", header + le32(0)},
+	        {"text too short", std::string("ZorelStudio NPC preset") + '\0' + le16(1) + le32(0)},
+	};
+	for (const auto& c : refused) {
+		SCOPED_TRACE(c.what);
+		IBufferDataSource in(c.bytes.data(), c.bytes.size());
+		Npc_preset_file   file("p");
+		file.create("old");
+		EXPECT_FALSE(file.read(in));
+		EXPECT_TRUE(file.get_presets().empty());
+	}
+
+	// A name with a zero byte is read up to it; a file cut anywhere in the
+	// second record keeps the first one only.
+	Npc_preset_file file("p");
+	file.create(std::string("Mage\0x", 6))->set("face", "3");
+	file.create("Second")->set("shape", "400");
+	OBufferDataSource out;
+	file.write(out);
+	const std::string full = out.get_buffer();
+	for (std::size_t cut = full.size() - 87; cut < full.size(); cut++) {
+		SCOPED_TRACE(cut);
+		IBufferDataSource in(full.data(), cut);
+		Npc_preset_file   back("p");
+		ASSERT_TRUE(back.read(in));
+		ASSERT_EQ(back.get_presets().size(), 1u);
+		EXPECT_EQ(back.get_presets()[0]->get_name(), "Mage");
+		EXPECT_EQ(back.get_presets()[0]->get("face"), "3");
+	}
+	IBufferDataSource whole(full.data(), full.size());
+	Npc_preset_file   back("p");
+	ASSERT_TRUE(back.read(whole));
+	ASSERT_EQ(back.get_presets().size(), 2u);
+	EXPECT_EQ(back.get_presets()[1]->get("shape"), "400");
+}
