@@ -252,6 +252,31 @@ G_MODULE_EXPORT void     on_group_shape_remove_clicked(GtkButton* button, gpoint
 G_MODULE_EXPORT void     on_group_apply_clicked(GtkButton* button, gpointer user);
 G_MODULE_EXPORT void     on_group_okay_clicked(GtkButton* button, gpointer user);
 G_MODULE_EXPORT void     on_group_cancel_clicked(GtkButton* button, gpointer user);
+// NPC editor (mapedit/npcedit.cc) and its presets (mapedit/npcpresets.cc).
+G_MODULE_EXPORT void     on_open_npc_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void     on_npc_okay_btn_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_npc_apply_btn_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_npc_cancel_btn_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT gboolean on_npc_window_delete_event(GtkWidget* window, GdkEvent* event,
+                                                    gpointer user);
+G_MODULE_EXPORT void     on_npc_show_gump_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_npc_locate_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_npc_usecode_browse_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_npc_set_sched(GtkWidget* button, gpointer user);
+G_MODULE_EXPORT void     on_sched_loc_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_sched_loc_click(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_sched_loc_locate(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_npc_preset_new_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_npc_preset_apply_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_npc_preset_clone_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_npc_preset_rename_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_npc_preset_delete_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_npc_preset_export_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_npc_preset_import_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_npc_presets_list_row_activated(GtkTreeView* view, GtkTreePath* path,
+                                                           GtkTreeViewColumn* column,
+                                                           gpointer user);
+G_MODULE_EXPORT void     on_npc_presets_list_cursor_changed(GtkTreeView* view, gpointer user);
 }
 
 // Connected in code.
@@ -265,5 +290,6 @@ void     on_connect_button_toggled(GtkToggleButton* button, gpointer user);
 void     on_play_button_toggled(GtkToggleButton* button, gpointer user);
 gboolean on_combo_win_delete_event(GtkWidget* window, GdkEvent* event, gpointer user);
 gboolean on_group_window_delete_event(GtkWidget* window, GdkEvent* event, gpointer user);
+void     on_npc_face_changed(GtkSpinButton* spin, gpointer user);
 
 #endif

@@ -93,6 +93,7 @@ void ZorelStudio::send_u16(Server_message_type type, int value) {
 bool ZorelStudio::save_all() {
 	bool ok = save_groups();
 	// Presets: their windows and files are not held by the editor yet.
+	ok = save_npc_presets() && ok;
 	if (files) {
 		check_editing_files();
 		try {
@@ -345,7 +346,7 @@ G_MODULE_EXPORT void on_save_groups1_activate(GtkMenuItem*, gpointer) {
 }
 G_MODULE_EXPORT void on_save_presets1_activate(GtkMenuItem*, gpointer) {
 	not_built_yet("save_shape_presets");
-	not_built_yet("save_npc_presets");
+	studio().save_npc_presets();
 }
 G_MODULE_EXPORT void on_reload_css_activate(GtkMenuItem*, gpointer) {
 	studio().reload_css();

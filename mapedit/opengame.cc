@@ -284,10 +284,12 @@ void ZorelStudio::set_game(const std::string& game, const std::string& mod) {
 	Gump_info::clear_all();
 	// 10. Presets and the group windows and editors are made by their windows.
 	not_built_yet("presets");
+	npc_presets.reset();
 	shape_info_modified = shape_data_modified = texts_modified = npcs_modified = false;
 	// A reply still awaited belongs to the old game's windows.
 	clear_reply_callback();
 	// 12.
+	close_npc_window();
 	close_compile_window();
 	if (GObject* gameinfo = gtk_builder_get_object(app_xml.get(), "game_information")) {
 		gtk_widget_hide(GTK_WIDGET(gameinfo));
@@ -322,7 +324,7 @@ void ZorelStudio::set_game(const std::string& game, const std::string& mod) {
 	set_browser("", nullptr);
 	// 22, 23.
 	not_built_yet("Shape_preset_file");
-	not_built_yet("Npc_preset_file");
+	load_npc_presets();
 	// 24.
 	set_engine_controls_sensitive(false);
 	connect_to_server();

@@ -17,6 +17,7 @@
 #include "mapedit/notbuilt.h"
 #include "mapedit/objbrowser.h"
 #include "mapedit/shapeedit.h"
+#include "mapedit/npcedit.h"
 #include "mapedit/ucbrowser.h"
 #include "shapes/items.h"
 
@@ -169,6 +170,7 @@ ZorelStudio::~ZorelStudio() {
 	}
 	// Before the builder's windows it draws on.
 	combo_editor.reset();
+	npc_editor.reset();
 	shut_down_server_link();
 	// A running compile is stopped and reaped; the usecode browser lets its
 	// dialog go before the windows below.

@@ -17,6 +17,7 @@
 #include "mapedit/cmdline.h"
 #include "mapedit/link.h"
 
+#include "mapedit/presetfile.h"
 #include "mapedit/shapefile.h"
 #include "shapes/shapeinf/shapeinf.h"
 
@@ -36,6 +37,7 @@ class Combo_editor;
 struct Shape_window_state;
 class Group_window;
 struct Frame_edit;
+class Npc_editor;
 
 // Deleters for the GObjects the application object owns.
 struct Gobject_unref {
@@ -297,7 +299,6 @@ public:
 	bool may_close();
 	// The presets' windows are not built: never modified, nothing to save.
 	bool shape_presets_modified() const { return false; }
-	bool npc_presets_modified() const { return false; }
 
 	// --- Menus and tool controls (mapedit/menus.cc) --------------------------
 	// Saves everything; false when some part could not be written (shown
@@ -341,6 +342,29 @@ public:
 	void new_game();
 	// Makes the game's folders and starter files, registers and opens it.
 	void create_game(const char* directory);
+	// --- NPC editor and NPC presets (mapedit/npcedit.cc, mapedit/npcpresets.cc)
+	// Opens the NPC window for an engine NPC (payload of message npc) or,
+	// with null data, for a new NPC.
+	void open_npc_window(const std::uint8_t* data, int length);
+	// Hides the window and drops its previews (a game change).
+	void close_npc_window();
+	// Sends the window's NPC; false when refused or not sent.
+	bool save_npc_window();
+	void set_npc_schedule(int slot, int type, int x, int y, int z);
+	// Null until the window was first opened.
+	Npc_editor*      get_npc_editor() const;
+	Shape_file_info* get_faces_file() const { return faces_file; }
+	// The game's presets file; null while no game is open.
+	Npc_preset_file* get_npc_presets() const { return npc_presets.get(); }
+	// Reads <PATCH>/npcs.pre (an empty set when it is missing or unreadable).
+	void load_npc_presets();
+	// Writes the presets when changed; false (after a message) when that
+	// write failed.
+	bool save_npc_presets();
+	bool npc_presets_modified() const { return npc_presets && npc_presets->is_modified(); }
+	// Refills npc_presets_list from the presets file.
+	void update_npc_presets_list();
+
 	// --- Locator (mapedit/locator.cc) ---------------------------------------
 	// Makes the locator on first use, shows it and asks for the engine's view.
 	void     open_locator();
@@ -493,6 +517,9 @@ private:
 	std::unique_ptr<Shape_window_state> shape_window_state;
 	// The open group windows, in opening order.
 	std::vector<std::unique_ptr<Group_window>> group_windows;
+	// The NPC editor and the game's NPC presets.
+	std::unique_ptr<Npc_editor>      npc_editor;
+	std::unique_ptr<Npc_preset_file> npc_presets;
 };
 
 // The prompt for code without the object at hand.

@@ -26,9 +26,12 @@ namespace {
 	}
 	constexpr char object_editor[]    = "open_object_editor";
 	constexpr char egg_editor[]       = "open_egg_editor";
-	constexpr char npc_editor[]       = "open_npc_editor";
 	constexpr char barge_editor[]     = "open_barge_editor";
 	constexpr char container_editor[] = "open_container_editor";
+
+	void npc(ZorelStudio& studio, const std::uint8_t* payload, int length) {
+		studio.open_npc_window(payload, length);
+	}
 
 	void info(ZorelStudio& studio, const std::uint8_t* payload, int length) {
 		studio.info_received(payload, length);
@@ -81,7 +84,7 @@ namespace {
 	const Dispatch_entry dispatch_table[] = {
 	        {Server_message_type::object, not_built<object_editor>},
 	        {Server_message_type::egg, not_built<egg_editor>},
-	        {Server_message_type::npc, not_built<npc_editor>},
+	        {Server_message_type::npc, npc},
 	        {Server_message_type::barge, not_built<barge_editor>},
 	        {Server_message_type::container, not_built<container_editor>},
 	        {Server_message_type::info, info},

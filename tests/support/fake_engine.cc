@@ -130,6 +130,63 @@ std::vector<Fake_engine::Npc> Fake_engine::demo_npcs() {
 	return npcs;
 }
 
+namespace {
+	void put_le(Bytes& b, std::uint64_t v, int size) {
+		for (int i = 0; i < size; i++) {
+			b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+		}
+	}
+} // namespace
+
+Bytes Engine_npc::payload() const {
+	Bytes b;
+	put_le(b, handle, 8);
+	for (int v : {tx, ty, tz, shape, frame, face}) {
+		put_le(b, static_cast<std::uint32_t>(v), 4);
+	}
+	put_le(b, name.size(), 4);
+	b.insert(b.end(), name.begin(), name.end());
+	put_le(b, static_cast<std::uint16_t>(number), 2);
+	put_le(b, static_cast<std::uint16_t>(ident), 2);
+	put_le(b, static_cast<std::uint32_t>(usecode), 4);
+	put_le(b, usecode_name.size(), 4);
+	b.insert(b.end(), usecode_name.begin(), usecode_name.end());
+	for (int p : properties) {
+		put_le(b, static_cast<std::uint32_t>(p), 4);
+	}
+	put_le(b, static_cast<std::uint16_t>(attack_mode), 2);
+	put_le(b, static_cast<std::uint16_t>(alignment), 2);
+	for (std::uint32_t w : {oflags, xflags, type_flags}) {
+		put_le(b, w, 4);
+	}
+	const int count = claimed_schedules >= 0 ? claimed_schedules : int(schedules.size());
+	put_le(b, static_cast<std::uint16_t>(count), 2);
+	for (const Schedule& sc : schedules) {
+		put_le(b, static_cast<std::uint16_t>(sc.time), 2);
+		put_le(b, static_cast<std::uint16_t>(sc.type), 2);
+		for (int v : {sc.x, sc.y, sc.z}) {
+			put_le(b, static_cast<std::uint32_t>(v), 4);
+		}
+	}
+	return b;
+}
+
+void Fake_engine::serve_npc_count(int count, int next_number) {
+	Bytes p;
+	put_le(p, static_cast<std::uint16_t>(count), 2);
+	put_le(p, static_cast<std::uint16_t>(next_number), 2);
+	reply_always(static_cast<int>(Server_message_type::npc_count), {frame(31, p)});
+}
+
+Bytes Fake_engine::position_frame(int type, int x, int y, int lift, int map, int length) {
+	Bytes p;
+	for (int v : {x, y, lift, map}) {
+		put_le(p, static_cast<std::uint16_t>(v), 2);
+	}
+	p.resize(static_cast<std::size_t>(std::min(length, 8)));
+	return frame(type, p);
+}
+
 void Fake_engine::clear_replies() {
 	std::lock_guard<std::mutex> lock(mutex);
 	queued.clear();

@@ -41,6 +41,26 @@ struct Engine_reply {
 	bool        close_after = false;
 };
 
+// An NPC as the engine sends it (message npc), laid out here on the
+// engine's side so that the editor's decoder and encoder are checked
+// against bytes they did not make.
+struct Engine_npc {
+	struct Schedule {
+		int time = 0, type = 0, x = 0, y = 0, z = 0;
+	};
+	std::uint64_t         handle = 0;
+	int                   tx = 0, ty = 0, tz = 0, shape = 0, frame = 0, face = 0;
+	std::string           name;
+	int                   number = 0, ident = 0, usecode = 0;
+	std::string           usecode_name;
+	int                   properties[12] = {};
+	int                   attack_mode = 0, alignment = 0;
+	std::uint32_t         oflags = 0, xflags = 0, type_flags = 0;
+	std::vector<Schedule> schedules;
+	int                   claimed_schedules = -1; // The count field; -1: the real count.
+	Bytes                 payload() const;
+};
+
 class Fake_engine {
 public:
 	// Starts listening (writing port_file) and the engine's thread. Throws
@@ -84,6 +104,12 @@ public:
 	// to 359.
 	static std::vector<Npc> demo_npcs();
 	void                    clear_replies();
+	// Every npc_count request is answered with the NPC count and the number
+	// a new NPC gets (two u16).
+	void serve_npc_count(int count, int next_number);
+	// A reply of game_position or pick_position: tile x, y, lift and map as
+	// u16, cut to length bytes when that is below 8.
+	static Bytes position_frame(int type, int x, int y, int lift, int map, int length = 8);
 
 	// Writes to the connected editor; false when none is connected or the
 	// write fails. Safe from any thread.

@@ -1,0 +1,964 @@
+#include "mapedit/npcedit.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+#include "mapedit/codepage.h"
+#include "mapedit/eggpack.h"
+#include "mapedit/handlers.h"
+#include "mapedit/payloads.h"
+#include "mapedit/shapesingle.h"
+#include "mapedit/studio.h"
+#include "shapes/vgafile.h"
+
+namespace {
+
+	constexpr int slot_count     = 8;
+	constexpr int property_count = 12;
+
+	const char* const schedule_names[32] = {
+	        "Combat",    "Horiz. Pace", "Vert. Pace", "Talk",     "Dance",  "Eat",
+	        "Farm",      "Tend Shop",   "Miner",      "Hound",    "Stand",  "Loiter",
+	        "Wander",    "Blacksmith",  "Sleep",      "Wait",     "Sit",    "Graze",
+	        "Bake",      "Sew",         "Shy",        "Lab Work", "Thief",  "Waiter",
+	        "Special",   "Kid Games",   "Eat at Inn", "Duel",     "Preach", "Patrol",
+	        "Desk Work", "Follow"};
+
+	// The widgets of the window that a preset's Apply greys.
+	const char* const preset_targets[] = {"npc_face", "npc_shape", "npc_alignment",
+	                                      "npc_attack_mode"};
+
+	// Change tracking leaves these alone: the frame spin only shows another
+	// picture, the engine buttons and the presets change no NPC.
+	const char* const untracked[] = {"npc_frame",     "npc_frame_inc", "npc_frame_dec",
+	                                 "npc_show_gump", "npc_locate",    "npc_presets_box"};
+
+	ZorelStudio& studio() {
+		return *ZorelStudio::get_instance();
+	}
+
+	std::vector<GtkWidget*> children_of(GtkWidget* w) {
+		std::vector<GtkWidget*> out;
+		if (w && GTK_IS_CONTAINER(w)) {
+			GList* list = gtk_container_get_children(GTK_CONTAINER(w));
+			for (GList* it = list; it; it = it->next) {
+				out.push_back(GTK_WIDGET(it->data));
+			}
+			g_list_free(list);
+		}
+		return out;
+	}
+
+	const char* name_of(GtkWidget* w) {
+		const char* name = gtk_widget_get_name(w);
+		return name ? name : "";
+	}
+
+	// The property spin inside a child of the property table.
+	GtkWidget* property_spin(GtkWidget* child) {
+		const std::vector<GtkWidget*> inner = children_of(child);
+		GtkWidget*                    spin  = inner.empty() ? nullptr : inner.front();
+		if (!spin || !GTK_IS_SPIN_BUTTON(spin)) {
+			studio_assertion_failed("spin != nullptr");
+		}
+		return spin;
+	}
+
+	// The three position spins of a schedule slot's container.
+	bool position_spins(GtkWidget* container, GtkWidget* spins[3]) {
+		const std::vector<GtkWidget*> inner = children_of(container);
+		for (int i = 0; i < 3; i++) {
+			spins[i] = i < static_cast<int>(inner.size()) ? inner[i] : nullptr;
+			if (!spins[i] || !GTK_IS_SPIN_BUTTON(spins[i])) {
+				return false;
+			}
+		}
+		return true;
+	}
+
+	void widen_and_set(GtkWidget* spin, int value) {
+		double low = 0, high = 0;
+		gtk_spin_button_get_range(GTK_SPIN_BUTTON(spin), &low, &high);
+		if (value < low || value > high) {
+			gtk_spin_button_set_range(GTK_SPIN_BUTTON(spin), value < low ? value : low,
+			                          value > high ? value : high);
+		}
+		gtk_spin_button_set_value(GTK_SPIN_BUTTON(spin), value);
+	}
+
+	int slot_of_container(GtkWidget* container) {
+		const char* name = name_of(container);
+		if (std::strncmp(name, "sched_loc", 9) == 0 && name[9] >= '0' && name[9] <= '7' &&
+		    name[10] == 0) {
+			return name[9] - '0';
+		}
+		return -1;
+	}
+
+	int label_schedule(GtkWidget* label) {
+		return label ? GPOINTER_TO_INT(g_object_get_data(G_OBJECT(label), "user_data")) : -1;
+	}
+
+	void put_i32(std::uint8_t* at, std::int32_t v) {
+		const auto u = static_cast<std::uint32_t>(v);
+		for (int i = 0; i < 4; i++) {
+			at[i] = static_cast<std::uint8_t>(u >> (8 * i));
+		}
+	}
+
+	std::uint16_t get_u16(const std::uint8_t* at) {
+		return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
+	}
+
+	void placed_reply(int type, const std::uint8_t*, int, void* editor) {
+		static_cast<Npc_editor*>(editor)->npc_placed(type);
+	}
+
+	// The client data of a position request: the slot's container, and
+	// whether the position is picked on the map.
+	struct Position_request {
+		GtkWidget* container = nullptr;
+		bool       pick      = false;
+	};
+	Position_request pending_position;
+
+	void position_reply(int type, const std::uint8_t* payload, int length, void* request) {
+		auto* r = static_cast<Position_request*>(request);
+		if (Npc_editor* editor = studio().get_npc_editor()) {
+			editor->position_received(type, payload, length, r->container, r->pick);
+		}
+	}
+
+	void schedule_button_clicked(GtkButton* button, gpointer) {
+		if (Npc_editor* editor = studio().get_npc_editor()) {
+			editor->schedule_chosen(GTK_WIDGET(button));
+		}
+	}
+
+	// Looked up at each call: the widgets outlive the editor.
+	void npc_changed(GtkWidget*, gpointer) {
+		if (Npc_editor* editor = studio().get_npc_editor()) {
+			editor->changed();
+		}
+	}
+
+} // namespace
+
+// --- Names ---------------------------------------------------------------------
+
+bool parse_npc_flag_name(const char* name, int& word, int& bit) {
+	static const char prefix[] = "npc_flag_";
+	if (!name || std::strncmp(name, prefix, sizeof prefix - 1) != 0) {
+		return false;
+	}
+	const char*              code    = name + sizeof prefix - 1;
+	static const char* const codes[] = {"of", "si", "tf"};
+	int                      w       = -1;
+	for (int i = 0; i < 3; i++) {
+		if (std::strncmp(code, codes[i], 2) == 0) {
+			w = i;
+		}
+	}
+	if (w < 0 || !code[2] || !code[3]) {
+		return false;
+	}
+	const char* digits = code + 3;
+	char*       end    = nullptr;
+	const long  b      = std::strtol(digits, &end, 10);
+	if (end == digits || *end || *digits == '-' || *digits == '+' || b > 31) {
+		return false;
+	}
+	word = w;
+	bit  = static_cast<int>(b);
+	return true;
+}
+
+int parse_npc_prop_name(const char* name) {
+	static const char prefix[] = "npc_prop_";
+	if (!name || std::strncmp(name, prefix, sizeof prefix - 1) != 0) {
+		return -1;
+	}
+	const char* digits = name + sizeof prefix - 1;
+	if (std::strlen(digits) != 2 || digits[0] < '0' || digits[0] > '9' || digits[1] < '0' ||
+	    digits[1] > '9') {
+		return -1;
+	}
+	const int index = (digits[0] - '0') * 10 + (digits[1] - '0');
+	return index < property_count ? index : -1;
+}
+
+const char* npc_schedule_name(int type) {
+	return type >= 0 && type < 32 ? schedule_names[type] : "-----";
+}
+
+// --- The NPC as decoded --------------------------------------------------------
+
+struct Npc_editor::Npc {
+	std::uint64_t             handle = 0;
+	int                       tx = 0, ty = 0, tz = 0, shape = 0, frame = 0, face = 0;
+	std::string               name;
+	std::int16_t              number = 0, ident = 0;
+	int                       usecode = 0;
+	std::string               usecode_name;
+	int                       properties[property_count] = {};
+	std::int16_t              attack_mode = 0, alignment = 0;
+	std::uint32_t             words[3] = {0, 0, 0};
+	std::vector<Npc_schedule> schedules;
+};
+
+Npc_editor::Npc_editor(ZorelStudio& s) : studio(s) {
+	window = studio.get_widget("npc_window");
+	if (!window) {
+		studio_assertion_failed("npc_window");
+	}
+	if (GtkWidget* face = studio.get_widget("npc_face")) {
+		face_changed_id = g_signal_connect(face, "changed", G_CALLBACK(on_npc_face_changed), this);
+	}
+	if (GtkWidget* status = studio.get_widget("npc_status")) {
+		status_context = gtk_statusbar_get_context_id(GTK_STATUSBAR(status), "Npc Editor");
+	}
+	reset_schedules();
+}
+
+Npc_editor::~Npc_editor() {
+	studio.forget_reply_callback(this);
+	studio.forget_reply_callback(&pending_position);
+	shape_preview.reset();
+	face_preview.reset();
+	if (GtkWidget* face = studio.get_widget("npc_face"); face && face_changed_id) {
+		g_signal_handler_disconnect(face, face_changed_id);
+	}
+}
+
+void Npc_editor::make_previews() {
+	const std::vector<std::uint8_t>& pal = studio.get_palette();
+	if (pal.size() < 768) {
+		return;
+	}
+	Shape_file_info* shapes = studio.get_shapes_file();
+	if (!shape_preview && shapes && shapes->get_vga_file()) {
+		ZorelStudio* s = &studio;
+		shape_preview  = std::make_unique<Shape_single>(
+                studio.get_widget("npc_shape"), nullptr,
+                [s](int shape) { return s->is_object_shape(shape); },
+                studio.get_widget("npc_frame"), SF_SHAPES_VGA, shapes->get_vga_file(), pal.data(),
+                studio.get_widget("npc_draw"), false, 1, 2);
+	}
+	Shape_file_info* faces = studio.get_faces_file();
+	if (!face_preview && faces && faces->get_vga_file()) {
+		face_preview = std::make_unique<Shape_single>(
+		        studio.get_widget("npc_face"), nullptr, [](int shape) { return shape < 1024; },
+		        nullptr, SF_FACES_VGA, faces->get_vga_file(), pal.data(),
+		        studio.get_widget("npc_face_draw"), false, 2, 2);
+	}
+}
+
+void Npc_editor::set_handle(std::uint64_t handle) {
+	auto* stored = static_cast<std::uint64_t*>(g_malloc(sizeof(std::uint64_t)));
+	*stored      = handle;
+	g_object_set_data_full(G_OBJECT(window), "user_data", stored, g_free);
+}
+
+std::uint64_t Npc_editor::get_handle() const {
+	const auto* stored =
+	        static_cast<const std::uint64_t*>(g_object_get_data(G_OBJECT(window), "user_data"));
+	return stored ? *stored : 0;
+}
+
+void Npc_editor::reset_schedules() {
+	for (int i = 0; i < slot_count; i++) {
+		set_schedule(i, -1, 0, 0, 0);
+	}
+}
+
+void Npc_editor::set_schedule(int slot, int type, int x, int y, int z) {
+	if (slot < 0 || slot >= slot_count) {
+		return;
+	}
+	char id[32];
+	std::snprintf(id, sizeof id, "npc_sched%d", slot);
+	if (GtkWidget* label = studio.get_widget(id)) {
+		g_object_set_data(G_OBJECT(label), "user_data", GINT_TO_POINTER(type));
+		gtk_label_set_text(GTK_LABEL(label), npc_schedule_name(type));
+	}
+	std::snprintf(id, sizeof id, "sched_loc%d", slot);
+	GtkWidget* spins[3];
+	if (position_spins(studio.get_widget(id), spins)) {
+		const int values[3] = {x, y, z};
+		for (int i = 0; i < 3; i++) {
+			widen_and_set(spins[i], values[i]);
+		}
+	}
+	std::snprintf(id, sizeof id, "sched_loc%d_locate", slot);
+	studio.set_sensitive(id, x != 0 || y != 0);
+}
+
+void Npc_editor::set_spin_value(const char* id, int value, bool sensitive) {
+	GtkWidget* spin = studio.get_widget(id);
+	if (!spin || !GTK_IS_SPIN_BUTTON(spin)) {
+		return;
+	}
+	// Each fill starts from the builder's range, widened only as needed.
+	auto range = spin_ranges.find(spin);
+	if (range == spin_ranges.end()) {
+		double low = 0, high = 0;
+		gtk_spin_button_get_range(GTK_SPIN_BUTTON(spin), &low, &high);
+		range = spin_ranges.emplace(spin, std::make_pair(low, high)).first;
+	}
+	gtk_spin_button_set_range(GTK_SPIN_BUTTON(spin), range->second.first, range->second.second);
+	widen_and_set(spin, value);
+	gtk_widget_set_sensitive(spin, sensitive);
+}
+
+void Npc_editor::set_combo_value(const char* id, int value) {
+	GtkWidget* combo = studio.get_widget(id);
+	if (!combo || !GTK_IS_COMBO_BOX(combo)) {
+		return;
+	}
+	GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
+	const int     count = model ? gtk_tree_model_iter_n_children(model, nullptr) : 0;
+	if (value >= 0 && value < count) {
+		gtk_combo_box_set_active(GTK_COMBO_BOX(combo), value);
+		combo_values.erase(id);
+	} else {
+		gtk_combo_box_set_active(GTK_COMBO_BOX(combo), -1);
+		combo_values[id] = value;
+	}
+}
+
+int Npc_editor::get_combo_value(const char* id) {
+	const int  index = studio.get_combo_index(id);
+	const auto kept  = combo_values.find(id);
+	return index < 0 && kept != combo_values.end() ? kept->second : index;
+}
+
+void Npc_editor::sensitize_preset_targets() {
+	for (const char* id : preset_targets) {
+		studio.set_sensitive(id, true);
+	}
+	if (GtkWidget* table = studio.get_widget("npc_props_table")) {
+		for (GtkWidget* child : children_of(table)) {
+			gtk_widget_set_sensitive(property_spin(child), TRUE);
+		}
+	}
+}
+
+void Npc_editor::set_usecode_entry(int npc_number, int usecode, const std::string& name) {
+	const bool editable = npc_number >= 256;
+	if (editable && !name.empty()) {
+		studio.set_entry("npc_usecode_entry", name.c_str(), true);
+	} else {
+		studio.set_num_entry("npc_usecode_entry", usecode, true, editable);
+	}
+}
+
+// --- Opening -------------------------------------------------------------------------
+
+void Npc_editor::open(const std::uint8_t* data, int length) {
+	make_previews();
+	studio.set_sensitive("npc_apply_btn", true);
+	studio.set_sensitive("npc_cancel_btn", true);
+	if (data) {
+		Npc npc;
+		if (!decode(data, length, npc)) {
+			std::cout << "Error decoding npc" << std::endl;
+			return;
+		}
+		if (gtk_widget_get_visible(window) &&
+		    !studio.ask_discard(modified, "NPC", GTK_WINDOW(window))) {
+			return;
+		}
+		fill(npc);
+	} else {
+		if (gtk_widget_get_visible(window) &&
+		    !studio.ask_discard(modified, "NPC", GTK_WINDOW(window))) {
+			return;
+		}
+		if (!set_up_new_npc()) {
+			return;
+		}
+	}
+	studio.remove_statusbar("npc_status", status_context, status_message);
+	status_message        = 0;
+	const bool engine_npc = data != nullptr;
+	studio.set_sensitive("npc_show_gump", engine_npc);
+	studio.set_sensitive("npc_locate_frame", engine_npc);
+	studio.set_visible("npc_okay_btn", engine_npc);
+	studio.set_visible("npc_status", false);
+	studio.update_npc_presets_list();
+	gtk_window_present(GTK_WINDOW(window));
+}
+
+bool Npc_editor::decode(const std::uint8_t* data, int length, Npc& npc) {
+	return read_npc_message(data, length, npc.handle, npc.tx, npc.ty, npc.tz, npc.shape, npc.frame,
+	                        npc.face, npc.name, npc.number, npc.ident, npc.usecode,
+	                        npc.usecode_name, npc.properties, npc.attack_mode, npc.alignment,
+	                        npc.words[0], npc.words[1], npc.words[2], npc.schedules);
+}
+
+void Npc_editor::fill(const Npc& npc) {
+	filling = true;
+	set_handle(npc.handle);
+	received_name = npc.name;
+	shown_name    = codepage_to_utf8(npc.name.c_str(), studio.get_codepage().c_str());
+	studio.set_entry("npc_name_entry", shown_name.c_str(), true);
+	studio.set_num_entry("npc_num_entry", npc.number, true, false);
+	studio.set_num_entry("npc_ident_entry", npc.ident, false, true);
+	set_spin_value("npc_shape", npc.shape);
+	set_spin_value("npc_frame", 16);
+	set_spin_value("npc_face", npc.face);
+	face_changed();
+	set_usecode_entry(npc.number, npc.usecode, npc.usecode_name);
+	set_combo_value("npc_attack_mode", npc.attack_mode);
+	set_combo_value("npc_alignment", npc.alignment);
+	studio.set_sensitive("npc_attack_mode", true);
+	studio.set_sensitive("npc_alignment", true);
+	for (int i = 0; i < 3; i++) {
+		words[i] = npc.words[i];
+	}
+	if (GtkWidget* table = studio.get_widget("npc_flags_table")) {
+		for (GtkWidget* child : children_of(table)) {
+			int word = 0, bit = 0;
+			if (parse_npc_flag_name(name_of(child), word, bit)) {
+				if (!GTK_IS_TOGGLE_BUTTON(child)) {
+					studio_assertion_failed("cbox != nullptr");
+				}
+				gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(child), (words[word] >> bit) & 1u);
+			}
+		}
+	}
+	for (int i = 0; i < property_count; i++) {
+		properties[i] = npc.properties[i];
+	}
+	if (GtkWidget* table = studio.get_widget("npc_props_table")) {
+		for (GtkWidget* child : children_of(table)) {
+			GtkWidget* spin  = property_spin(child);
+			const int  index = parse_npc_prop_name(name_of(spin));
+			if (index >= 0) {
+				set_spin_value(name_of(spin), properties[index]);
+			}
+		}
+	}
+	sensitize_preset_targets();
+	reset_schedules();
+	for (const Npc_schedule& s : npc.schedules) {
+		if (s.time < slot_count) {
+			set_schedule(s.time, static_cast<std::int16_t>(s.type), s.tx, s.ty, s.tz);
+		}
+	}
+	filling = false;
+	connect_change_signals_once();
+}
+
+void Npc_editor::connect_change_signals_once() {
+	if (change_signals_connected) {
+		return;
+	}
+	change_signals_connected = true;
+	ZorelStudio::connect_change_signals(window, G_CALLBACK(npc_changed), nullptr, untracked,
+	                                    G_N_ELEMENTS(untracked));
+}
+
+bool Npc_editor::set_up_new_npc() {
+	if (!studio.server_connected()) {
+		std::cout << "Error sending data to server." << std::endl;
+		return false;
+	}
+	std::uint8_t reply[server_max_payload];
+	int          type = -1;
+	const int length = request_server_reply(Server_message_type::npc_count, nullptr, 0, type, reply,
+	                                        server_max_payload);
+	if (length < 0) {
+		std::cout << "Error sending data to server." << std::endl;
+		return false;
+	}
+	// Only the engine's count reply, whole, gives the number.
+	if (type != static_cast<int>(Server_message_type::npc_count) || length < 4) {
+		std::cout << "Error reading the NPC count from server." << std::endl;
+		return false;
+	}
+	const int n = get_u16(reply + 2);
+	filling     = true;
+	set_handle(0);
+	received_name.clear();
+	shown_name.clear();
+	combo_values.clear();
+	studio.set_num_entry("npc_num_entry", n, true, false);
+	studio.set_num_entry("npc_usecode_entry", n + 1024, true, n >= 256);
+	set_spin_value("npc_face", n);
+	face_changed();
+	set_spin_value("npc_shape", -1);
+	set_spin_value("npc_frame", 0);
+	studio.set_entry("npc_name_entry", "", true);
+	studio.set_num_entry("npc_ident_entry", 0, false, true);
+	studio.set_combo_index("npc_attack_mode", 0, true);
+	studio.set_combo_index("npc_alignment", 0, true);
+	for (auto& w : words) {
+		w = 0;
+	}
+	if (GtkWidget* table = studio.get_widget("npc_flags_table")) {
+		for (GtkWidget* child : children_of(table)) {
+			if (GTK_IS_TOGGLE_BUTTON(child)) {
+				gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(child), FALSE);
+			}
+		}
+	}
+	studio.set_toggle("npc_flag_tf_05", true);
+	for (int& p : properties) {
+		p = 0;
+	}
+	if (GtkWidget* table = studio.get_widget("npc_props_table")) {
+		for (GtkWidget* child : children_of(table)) {
+			GtkWidget* spin = property_spin(child);
+			set_spin_value(name_of(spin), 12);
+		}
+	}
+	sensitize_preset_targets();
+	reset_schedules();
+	filling = false;
+	return true;
+}
+
+void Npc_editor::close() {
+	gtk_widget_hide(window);
+	if (GtkWidget* dialog = studio.get_widget("schedule_dialog")) {
+		gtk_widget_hide(dialog);
+	}
+	modified = false;
+	// They draw from the files of the game being closed.
+	shape_preview.reset();
+	face_preview.reset();
+}
+
+// --- Saving --------------------------------------------------------------------------
+
+bool Npc_editor::name_for_engine(std::string& name) {
+	const char*       text  = studio.get_text_entry("npc_name_entry");
+	const std::string typed = text ? text : "";
+	if (typed == shown_name) {
+		name = received_name; // Unchanged: the bytes as they came.
+		return true;
+	}
+	const char* codepage = studio.get_codepage().c_str();
+	name                 = utf8_to_codepage(typed.c_str(), codepage);
+	if (codepage_to_utf8(name.c_str(), codepage) != typed) {
+		alert("The name \"%s\" cannot be written in the game's code page (%s).", typed.c_str(),
+		      codepage);
+		return false;
+	}
+	return true;
+}
+
+bool Npc_editor::save() {
+	std::cout << "In save_npc_window()" << std::endl;
+	const std::uint64_t handle     = get_handle();
+	const int           number     = studio.get_num_entry("npc_num_entry");
+	const int           ident      = studio.get_num_entry("npc_ident_entry");
+	GtkWidget*          shape_spin = studio.get_widget("npc_shape");
+	GtkWidget*          frame_spin = studio.get_widget("npc_frame");
+	const int           shape = parse_num_entry_text(gtk_entry_get_text(GTK_ENTRY(shape_spin)), 0);
+	const int           frame = parse_num_entry_text(gtk_entry_get_text(GTK_ENTRY(frame_spin)), 0);
+	const int           face  = studio.get_spin("npc_face");
+	const char*         uc_text = studio.get_text_entry("npc_usecode_entry");
+	int                 usecode = 0;
+	std::string         usecode_name;
+	if (!parse_usecode_number(uc_text ? uc_text : "", usecode)) {
+		usecode      = 0;
+		usecode_name = uc_text;
+	}
+	const int attack_mode = get_combo_value("npc_attack_mode");
+	const int alignment   = get_combo_value("npc_alignment");
+
+	Shape_file_info* shapes = studio.get_shapes_file();
+	Vga_file*        vga    = shapes ? shapes->get_vga_file() : nullptr;
+	Shape_frame*     first =
+            vga && shape >= 0 && shape < vga->get_num_shapes() ? vga->get_shape(shape, 0) : nullptr;
+	if (!vga || shape < 0 || shape >= vga->get_num_shapes() || (first && !first->is_rle())) {
+		alert("You must set a valid shape #.");
+		return false;
+	}
+	std::string name;
+	if (!name_for_engine(name)) {
+		return false;
+	}
+	std::uint32_t flags[3] = {words[0], words[1], words[2]};
+	if (GtkWidget* table = studio.get_widget("npc_flags_table")) {
+		for (GtkWidget* child : children_of(table)) {
+			int word = 0, bit = 0;
+			if (parse_npc_flag_name(name_of(child), word, bit)) {
+				if (!GTK_IS_TOGGLE_BUTTON(child)) {
+					studio_assertion_failed("cbox != nullptr");
+				}
+				const std::uint32_t mask = 1u << bit;
+				if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(child))) {
+					flags[word] |= mask;
+				} else {
+					flags[word] &= ~mask;
+				}
+			}
+		}
+	}
+	int props[property_count];
+	std::copy(properties, properties + property_count, props);
+	if (GtkWidget* table = studio.get_widget("npc_props_table")) {
+		for (GtkWidget* child : children_of(table)) {
+			GtkWidget* spin  = property_spin(child);
+			const int  index = parse_npc_prop_name(name_of(spin));
+			if (index >= 0) {
+				props[index] = gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(spin));
+			}
+		}
+	}
+	std::vector<Npc_schedule> schedules;
+	for (int slot = 0; slot < slot_count; slot++) {
+		char id[32];
+		std::snprintf(id, sizeof id, "npc_sched%d", slot);
+		const int type = label_schedule(studio.get_widget(id));
+		if (type < 0 || type > 31) {
+			continue;
+		}
+		std::snprintf(id, sizeof id, "sched_loc%d", slot);
+		GtkWidget*   spins[3];
+		Npc_schedule s;
+		s.time = static_cast<std::uint16_t>(slot);
+		s.type = static_cast<std::uint16_t>(type);
+		if (position_spins(studio.get_widget(id), spins)) {
+			s.tx = gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(spins[0]));
+			s.ty = gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(spins[1]));
+			s.tz = gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(spins[2]));
+		}
+		schedules.push_back(s);
+	}
+	if (write_npc_message(handle, -1, -1, -1, shape, frame, face, name,
+	                      static_cast<std::int16_t>(number), static_cast<std::int16_t>(ident),
+	                      usecode, usecode_name, props, static_cast<std::int16_t>(attack_mode),
+	                      static_cast<std::int16_t>(alignment), flags[0], flags[1], flags[2],
+	                      static_cast<std::int16_t>(schedules.size()), schedules.data()) != 0) {
+		std::cout << "Error sending npc data to server" << std::endl;
+		return false;
+	}
+	std::cout << "Sent npc data to server" << std::endl;
+	modified = false;
+	if (handle) {
+		studio.update_npc(number);
+	} else {
+		status_message = studio.set_statusbar("npc_status", status_context,
+		                                      "Click on map at place to insert npc");
+		studio.set_visible("npc_status", true);
+		studio.set_sensitive("npc_apply_btn", false);
+		studio.set_sensitive("npc_cancel_btn", false);
+		studio.set_reply_callback(placed_reply, this);
+	}
+	return true;
+}
+
+void Npc_editor::npc_placed(int type) {
+	if (type != static_cast<int>(Server_message_type::object_inserted)) {
+		return;
+	}
+	gtk_widget_hide(window);
+	modified = false;
+	studio.update_npc(studio.get_num_entry("npc_num_entry"));
+}
+
+// --- Buttons ---------------------------------------------------------------------------
+
+void Npc_editor::okay() {
+	if (save()) {
+		studio.npcs_modified = true;
+		gtk_widget_hide(window);
+		modified = false;
+	}
+}
+
+void Npc_editor::apply() {
+	if (save()) {
+		studio.npcs_modified = true;
+	}
+}
+
+bool Npc_editor::cancel(GtkWindow* parent) {
+	if (!studio.ask_discard(modified, "NPC", parent)) {
+		return false;
+	}
+	gtk_widget_hide(window);
+	modified = false;
+	return true;
+}
+
+void Npc_editor::show_gump() {
+	std::cout << "In on_npc_show_gump_clicked()" << std::endl;
+	std::uint8_t        bytes[8];
+	const std::uint64_t handle = get_handle();
+	for (int i = 0; i < 8; i++) {
+		bytes[i] = static_cast<std::uint8_t>(handle >> (8 * i));
+	}
+	studio.send_to_server(Server_message_type::show_gump, bytes, 8);
+	std::cout << "Sent npc container data to server" << std::endl;
+}
+
+void Npc_editor::locate() {
+	const int          number   = studio.get_num_entry("npc_num_entry");
+	const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(number & 0xff),
+	                               static_cast<std::uint8_t>((number >> 8) & 0xff)};
+	studio.send_to_server(Server_message_type::locate_npc, bytes, 2);
+}
+
+void Npc_editor::browse_usecode() {
+	const char* chosen = studio.choose_usecode(true);
+	if (chosen && *chosen) {
+		studio.set_entry("npc_usecode_entry", chosen, true);
+	}
+}
+
+void Npc_editor::face_changed() {
+	GtkWidget* frame = studio.get_widget("npc_face_frame");
+	GtkWidget* spin  = studio.get_widget("npc_face");
+	if (frame && spin) {
+		char text[32];
+		std::snprintf(text, sizeof text, "Face #%d",
+		              gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(spin)));
+		gtk_frame_set_label(GTK_FRAME(frame), text);
+	}
+}
+
+void Npc_editor::changed() {
+	if (!filling) {
+		modified = true;
+	}
+}
+
+// --- Schedules -------------------------------------------------------------------------
+
+void Npc_editor::choose_schedule_for(GtkWidget* button) {
+	const char*       name = name_of(button);
+	const std::size_t n    = std::strlen(name);
+	if (n == 0) {
+		return;
+	}
+	const std::string label_id = std::string("npc_sched") + name[n - 1];
+	GtkWidget*        label    = studio.get_widget(label_id.c_str());
+	GtkWidget*        buttons  = studio.get_widget("sched_btns");
+	GtkWidget*        dialog   = studio.get_widget("schedule_dialog");
+	if (!label || !buttons || !dialog) {
+		return;
+	}
+	if (!schedule_buttons_connected) {
+		schedule_buttons_connected = true;
+		for (GtkWidget* b : children_of(buttons)) {
+			if (GTK_IS_BUTTON(b)) {
+				g_signal_connect(b, "clicked", G_CALLBACK(schedule_button_clicked), dialog);
+			}
+		}
+	}
+	g_object_set_data(G_OBJECT(dialog), "user_data", label);
+	gtk_window_present(GTK_WINDOW(dialog));
+}
+
+void Npc_editor::schedule_chosen(GtkWidget* button) {
+	GtkWidget* dialog = studio.get_widget("schedule_dialog");
+	auto* label = dialog ? static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(dialog), "user_data"))
+	                     : nullptr;
+	const char* name = name_of(button);
+	if (!label || std::strlen(name) < 6) {
+		return;
+	}
+	const int type = std::atoi(name + 5);
+	g_object_set_data(G_OBJECT(label), "user_data", GINT_TO_POINTER(type));
+	gtk_label_set_text(GTK_LABEL(label), npc_schedule_name(type));
+	std::cout << "Chose schedule " << type << std::endl;
+	gtk_widget_hide(dialog);
+	changed();
+}
+
+void Npc_editor::position_from_engine(GtkWidget* button, bool pick) {
+	GtkWidget* container = gtk_widget_get_parent(button);
+	const auto type =
+	        pick ? Server_message_type::pick_position : Server_message_type::game_position;
+	if (!studio.send_to_server(type)) {
+		std::cout << "Error sending message to server" << std::endl;
+		return;
+	}
+	if (pick) {
+		status_message = studio.set_statusbar("npc_status", status_context,
+		                                      "Click on map to set schedule position");
+		studio.set_visible("npc_status", true);
+		for (const char* id : {"npc_okay_btn", "npc_apply_btn", "npc_cancel_btn"}) {
+			studio.set_sensitive(id, false);
+		}
+	}
+	pending_position = {container, pick};
+	studio.set_reply_callback(position_reply, &pending_position);
+}
+
+void Npc_editor::restore_buttons_after_pick() {
+	if (GtkWidget* status = studio.get_widget("npc_status")) {
+		gtk_statusbar_remove_all(GTK_STATUSBAR(status), status_context);
+		status_message = 0;
+	}
+	studio.set_visible("npc_status", false);
+	for (const char* id : {"npc_okay_btn", "npc_apply_btn", "npc_cancel_btn"}) {
+		studio.set_sensitive(id, true);
+	}
+}
+
+void Npc_editor::position_received(int type, const std::uint8_t* payload, int length,
+                                   GtkWidget* container, bool pick) {
+	const int wanted = static_cast<int>(pick ? Server_message_type::pick_position
+	                                         : Server_message_type::game_position);
+	// A reply shorter than its four values is no position.
+	if (type == wanted && length >= 8) {
+		GtkWidget* spins[3];
+		if (position_spins(container, spins)) {
+			int values[3];
+			for (int i = 0; i < 3; i++) {
+				values[i] = get_u16(payload + 2 * i);
+				widen_and_set(spins[i], values[i]);
+			}
+			const int slot = slot_of_container(container);
+			if (slot >= 0) {
+				char id[32];
+				std::snprintf(id, sizeof id, "sched_loc%d_locate", slot);
+				studio.set_sensitive(id, values[0] != 0 || values[1] != 0);
+			}
+		}
+	}
+	if (pick && (type == wanted || type == static_cast<int>(Server_message_type::cancel))) {
+		restore_buttons_after_pick();
+	}
+}
+
+void Npc_editor::locate_position(GtkWidget* button) {
+	GtkWidget* spins[3];
+	if (!position_spins(gtk_widget_get_parent(button), spins)) {
+		return;
+	}
+	std::uint8_t bytes[8];
+	put_i32(bytes, gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(spins[0])));
+	put_i32(bytes + 4, gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(spins[1])));
+	studio.send_to_server(Server_message_type::view_pos, bytes, 8);
+}
+
+// --- The application object's side -------------------------------------------------------
+
+Npc_editor* ZorelStudio::get_npc_editor() const {
+	return npc_editor.get();
+}
+
+void ZorelStudio::open_npc_window(const std::uint8_t* data, int length) {
+	if (!npc_editor) {
+		npc_editor = std::make_unique<Npc_editor>(*this);
+	}
+	npc_editor->open(data, length);
+}
+
+void ZorelStudio::close_npc_window() {
+	if (npc_editor) {
+		npc_editor->close();
+	}
+}
+
+bool ZorelStudio::save_npc_window() {
+	return npc_editor && npc_editor->save();
+}
+
+void ZorelStudio::set_npc_schedule(int slot, int type, int x, int y, int z) {
+	if (npc_editor) {
+		npc_editor->set_schedule(slot, type, x, y, z);
+	}
+}
+
+// --- Exported handlers -------------------------------------------------------------------
+
+namespace {
+	Npc_editor* editor() {
+		ZorelStudio* s = ZorelStudio::get_instance();
+		return s ? s->get_npc_editor() : nullptr;
+	}
+} // namespace
+
+void on_npc_face_changed(GtkSpinButton*, gpointer) {
+	if (Npc_editor* e = editor()) {
+		e->face_changed();
+	}
+}
+
+extern "C" {
+
+G_MODULE_EXPORT void on_open_npc_activate(GtkMenuItem*, gpointer) {
+	studio().open_npc_window(nullptr, 0);
+}
+
+G_MODULE_EXPORT void on_npc_okay_btn_clicked(GtkButton*, gpointer) {
+	if (Npc_editor* e = editor()) {
+		e->okay();
+	}
+}
+
+G_MODULE_EXPORT void on_npc_apply_btn_clicked(GtkButton*, gpointer) {
+	if (Npc_editor* e = editor()) {
+		e->apply();
+	}
+}
+
+G_MODULE_EXPORT void on_npc_cancel_btn_clicked(GtkButton* button, gpointer) {
+	if (Npc_editor* e = editor()) {
+		e->cancel(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(button))));
+	}
+}
+
+G_MODULE_EXPORT gboolean on_npc_window_delete_event(GtkWidget* window, GdkEvent*, gpointer) {
+	if (Npc_editor* e = editor()) {
+		e->cancel(GTK_WINDOW(window));
+	} else {
+		gtk_widget_hide(window);
+	}
+	return TRUE;
+}
+
+G_MODULE_EXPORT void on_npc_show_gump_clicked(GtkButton*, gpointer) {
+	if (Npc_editor* e = editor()) {
+		e->show_gump();
+	}
+}
+
+G_MODULE_EXPORT void on_npc_locate_clicked(GtkButton*, gpointer) {
+	if (Npc_editor* e = editor()) {
+		e->locate();
+	}
+}
+
+G_MODULE_EXPORT void on_npc_usecode_browse_clicked(GtkButton*, gpointer) {
+	if (Npc_editor* e = editor()) {
+		e->browse_usecode();
+	}
+}
+
+G_MODULE_EXPORT void on_npc_set_sched(GtkWidget* button, gpointer) {
+	if (Npc_editor* e = editor()) {
+		e->choose_schedule_for(button);
+	}
+}
+
+G_MODULE_EXPORT void on_sched_loc_clicked(GtkButton* button, gpointer) {
+	if (Npc_editor* e = editor()) {
+		e->position_from_engine(GTK_WIDGET(button), false);
+	}
+}
+
+G_MODULE_EXPORT void on_sched_loc_click(GtkButton* button, gpointer) {
+	if (Npc_editor* e = editor()) {
+		e->position_from_engine(GTK_WIDGET(button), true);
+	}
+}
+
+G_MODULE_EXPORT void on_sched_loc_locate(GtkButton* button, gpointer) {
+	if (Npc_editor* e = editor()) {
+		e->locate_position(GTK_WIDGET(button));
+	}
+}
+
+} // extern "C"

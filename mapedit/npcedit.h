@@ -1,0 +1,128 @@
+// The NPC editor: the window that shows one NPC of the running engine (its
+// name, numbers, shape and face, usecode, properties, attack mode,
+// alignment, three flag words and eight schedules) and sends it back, or
+// makes a new NPC that the user then places on the engine's map. It also
+// hosts the NPC presets list (mapedit/npcpresets.cc) and a schedule
+// chooser. Made on first use by the application object, which owns it.
+//
+// What the widgets cannot show goes back as it came: flag bits without a
+// toggle and properties without a spin keep their received values, a spin
+// widens to hold a value past its range, and a combo box lacking an entry
+// for a value keeps that value until the user picks one.
+#ifndef ZOREL_MAPEDIT_NPCEDIT_H
+#define ZOREL_MAPEDIT_NPCEDIT_H
+
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+class ZorelStudio;
+class Shape_single;
+
+// The flag word (0 oflags, 1 xflags, 2 type_flags) and bit a toggle named
+// "npc_flag_<of|si|tf><one character><decimal bit>" stands for; false for
+// other names and bits above 31.
+bool parse_npc_flag_name(const char* name, int& word, int& bit);
+// The property index 0 to 11 of a spin named "npc_prop_<index>", or -1.
+int parse_npc_prop_name(const char* name);
+// The name of schedule type 0 to 31; "-----" for any other.
+const char* npc_schedule_name(int type);
+
+class Npc_editor {
+public:
+	explicit Npc_editor(ZorelStudio& studio);
+	~Npc_editor();
+	Npc_editor(const Npc_editor&)            = delete;
+	Npc_editor& operator=(const Npc_editor&) = delete;
+
+	// An engine NPC (data) or a new one (null). A payload that does not
+	// decode, a declined discard prompt or a failed new-NPC set-up change
+	// nothing.
+	void open(const std::uint8_t* data, int length);
+	// Hides the window, clears modified and drops the previews (they are
+	// made again against the next game's files).
+	void close();
+	// Sends the NPC; false, with the window and its edits kept, when the
+	// shape or the name is refused or the frame did not go out.
+	bool save();
+	void set_schedule(int slot, int type, int x, int y, int z);
+
+	// --- The window's handlers ---------------------------------------------
+	void okay();
+	void apply();
+	// The discard prompt over parent; false when declined.
+	bool cancel(GtkWindow* parent);
+	void show_gump();
+	void locate();
+	void browse_usecode();
+	void face_changed();
+	void choose_schedule_for(GtkWidget* button);
+	void schedule_chosen(GtkWidget* button);
+	void position_from_engine(GtkWidget* button, bool pick);
+	void locate_position(GtkWidget* button);
+	// A widget of the window changed.
+	void changed();
+
+	GtkWidget*          get_window() const { return window; }
+	bool                is_modified() const { return modified; }
+	void                set_modified(bool m) { modified = m; }
+	bool                is_filling() const { return filling; }
+	std::uint64_t       get_handle() const;
+	const Shape_single* get_shape_preview() const { return shape_preview.get(); }
+	const Shape_single* get_face_preview() const { return face_preview.get(); }
+	// A combo box value that has no entry (from a fill or a preset), kept
+	// until the user picks an entry.
+	void set_combo_value(const char* id, int value);
+	int  get_combo_value(const char* id);
+	// Puts value into the spin, widening its range when needed.
+	void set_spin_value(const char* id, int value, bool sensitive = true);
+
+	// Replies of the engine (the link's pending reply).
+	void npc_placed(int type);
+	void position_received(int type, const std::uint8_t* payload, int length, GtkWidget* container,
+	                       bool pick);
+
+private:
+	struct Npc;
+	bool decode(const std::uint8_t* data, int length, Npc& npc);
+	void fill(const Npc& npc);
+	bool set_up_new_npc();
+	void make_previews();
+	void reset_schedules();
+	void set_handle(std::uint64_t handle);
+	void set_usecode_entry(int npc_number, int usecode, const std::string& name);
+	void sensitize_preset_targets();
+	// Name in the game's code page; false (after a message) when it cannot be.
+	bool name_for_engine(std::string& name);
+	void connect_change_signals_once();
+	void restore_buttons_after_pick();
+
+	ZorelStudio& studio;
+	GtkWidget*   window = nullptr;
+
+	std::unique_ptr<Shape_single> shape_preview;
+	std::unique_ptr<Shape_single> face_preview;
+	gulong                        face_changed_id = 0;
+	unsigned                      status_context  = 0;
+	unsigned                      status_message  = 0;
+
+	bool modified                   = false;
+	bool filling                    = false;
+	bool change_signals_connected   = false;
+	bool schedule_buttons_connected = false;
+
+	// What came from the engine beyond what the widgets show.
+	std::uint32_t                                   words[3]       = {0, 0, 0};
+	int                                             properties[12] = {};
+	std::string                                     received_name; // In the game's code page.
+	std::string                                     shown_name;    // The same, as the entry got it.
+	std::map<std::string, int>                      combo_values;
+	std::map<GtkWidget*, std::pair<double, double>> spin_ranges; // As the builder gave them.
+};
+
+#endif
