@@ -17,7 +17,7 @@ namespace {
 	protected:
 		Npc_preset_file& presets() { return *studio->get_npc_presets(); }
 		GtkTreeModel*    list_model() {
-            return gtk_tree_view_get_model(GTK_TREE_VIEW(widget("npc_presets_list")));
+			   return gtk_tree_view_get_model(GTK_TREE_VIEW(widget("npc_presets_list")));
 		}
 		int rows() { return gtk_tree_model_iter_n_children(list_model(), nullptr); }
 		// Row i's name and whether it has a face and a shape picture.
@@ -74,7 +74,7 @@ namespace {
 		}
 		bool sensitive(const char* id) { return gtk_widget_get_sensitive(widget(id)); }
 		int  spin(const char* id) {
-            return gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(widget(id)));
+			 return gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(widget(id)));
 		}
 	};
 
@@ -168,7 +168,8 @@ TEST_F(NpcPresets, ApplyingSetsTheWindowAndGreysUntilTheNextNpc) {
 	EXPECT_EQ(spin("npc_prop_09"), 29);
 	EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(widget("npc_alignment"))), 2);
 	EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(widget("npc_attack_mode"))), 3);
-	for (const char* id : {"npc_face", "npc_shape", "npc_prop_00", "npc_alignment", "npc_attack_mode"}) {
+	for (const char* id :
+	     {"npc_face", "npc_shape", "npc_prop_00", "npc_alignment", "npc_attack_mode"}) {
 		EXPECT_FALSE(sensitive(id)) << id;
 	}
 	EXPECT_TRUE(sensitive("npc_prop_10"));
@@ -179,13 +180,17 @@ TEST_F(NpcPresets, ApplyingSetsTheWindowAndGreysUntilTheNextNpc) {
 	EXPECT_TRUE(studio->npcs_modified);
 	EXPECT_TRUE(editor().is_modified());
 	EXPECT_FALSE(studio->npc_presets_modified()); // applying changes no preset
+	gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("npc_notebook")), 3);
+	pump(100);
+	save_screenshot(widget("npc_window"), "npc_window_presets");
 
 	// The next NPC makes them editable again; so does a new NPC.
 	Engine_npc next = npc;
 	next.handle     = 10;
 	responder->answer_choice(1); // discard the applied values
 	send_npc(next);
-	for (const char* id : {"npc_face", "npc_shape", "npc_prop_00", "npc_alignment", "npc_attack_mode"}) {
+	for (const char* id :
+	     {"npc_face", "npc_shape", "npc_prop_00", "npc_alignment", "npc_attack_mode"}) {
 		EXPECT_TRUE(sensitive(id)) << id;
 	}
 	select(0);
@@ -272,7 +277,7 @@ TEST_F(NpcPresets, CloneRenameAndDelete) {
 }
 
 TEST_F(NpcPresets, ExportAndImportThroughFiles) {
-	Temp_dir out;
+	Temp_dir    out;
 	Npc_preset* game_copy = presets().create("Guard imported");
 	game_copy->set("face", "1");
 	game_copy->set("prop_1", "99");
@@ -312,8 +317,8 @@ TEST_F(NpcPresets, ExportAndImportThroughFiles) {
 	EXPECT_TRUE(studio->npc_presets_modified());
 
 	// Other files are refused; a cancelled chooser does nothing.
-	write_whole_file(out.file("shape.pre"),
-	                 std::string("ZorelStudio shape presets") + '\0' + std::string("\x01\0\0\0\0\0", 6));
+	write_whole_file(out.file("shape.pre"), std::string("ZorelStudio shape presets") + '\0' +
+	                                                std::string("\x01\0\0\0\0\0", 6));
 	answer_path(out.file("shape.pre"));
 	click("npc_preset_import");
 	EXPECT_EQ(last_question(), "This is not an NPC preset. Import aborted.");
@@ -336,7 +341,8 @@ TEST_F(NpcPresets, OpeningAGameReadsItsPresetsAndADamagedFileGivesNone) {
 	EXPECT_EQ(presets().find("Guard")->get("shape"), "400");
 	EXPECT_FALSE(studio->npc_presets_modified());
 
-	write_whole_file(path, std::string("ZorelStudio NPC presets") + '\0' + std::string("\x02\0", 2));
+	write_whole_file(path,
+	                 std::string("ZorelStudio NPC presets") + '\0' + std::string("\x02\0", 2));
 	studio->set_game("testgame", "");
 	ASSERT_NE(studio->get_npc_presets(), nullptr);
 	EXPECT_TRUE(presets().get_presets().empty());
