@@ -117,19 +117,9 @@ namespace {
 		static_cast<Npc_editor*>(editor)->npc_placed(type);
 	}
 
-	// The client data of a position request: the slot's container, and
-	// whether the position is picked on the map.
-	struct Position_request {
-		GtkWidget* container = nullptr;
-		bool       pick      = false;
-	};
-	Position_request pending_position;
-
 	void position_reply(int type, const std::uint8_t* payload, int length, void* request) {
-		auto* r = static_cast<Position_request*>(request);
-		if (Npc_editor* editor = studio().get_npc_editor()) {
-			editor->position_received(type, payload, length, r->container, r->pick);
-		}
+		auto* r = static_cast<Npc_editor::Position_request*>(request);
+		r->editor->position_received(type, payload, length, r->container, r->pick);
 	}
 
 	void schedule_button_clicked(GtkButton* button, gpointer) {
@@ -225,7 +215,7 @@ Npc_editor::Npc_editor(ZorelStudio& s) : studio(s) {
 
 Npc_editor::~Npc_editor() {
 	studio.forget_reply_callback(this);
-	studio.forget_reply_callback(&pending_position);
+	studio.forget_reply_callback(&position_request);
 	shape_preview.reset();
 	face_preview.reset();
 	if (GtkWidget* face = studio.get_widget("npc_face"); face && face_changed_id) {
@@ -790,8 +780,8 @@ void Npc_editor::position_from_engine(GtkWidget* button, bool pick) {
 			studio.set_sensitive(id, false);
 		}
 	}
-	pending_position = {container, pick};
-	studio.set_reply_callback(position_reply, &pending_position);
+	position_request = {this, container, pick};
+	studio.set_reply_callback(position_reply, &position_request);
 }
 
 void Npc_editor::restore_buttons_after_pick() {

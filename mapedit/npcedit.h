@@ -82,7 +82,13 @@ public:
 	// Puts value into the spin, widening its range when needed.
 	void set_spin_value(const char* id, int value, bool sensitive = true);
 
-	// Replies of the engine (the link's pending reply).
+	// Replies of the engine (the link's pending reply). A position request
+	// names the slot's container and whether it is picked on the map.
+	struct Position_request {
+		Npc_editor* editor    = nullptr;
+		GtkWidget*  container = nullptr;
+		bool        pick      = false;
+	};
 	void npc_placed(int type);
 	void position_received(int type, const std::uint8_t* payload, int length, GtkWidget* container,
 	                       bool pick);
@@ -110,6 +116,8 @@ private:
 	gulong                        face_changed_id = 0;
 	unsigned                      status_context  = 0;
 	unsigned                      status_message  = 0;
+
+	Position_request position_request;
 
 	bool modified                   = false;
 	bool filling                    = false;
