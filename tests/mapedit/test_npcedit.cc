@@ -549,7 +549,18 @@ TEST_F(NpcWindow, AGameChangeClosesTheWindowAndThePreviewsFollowTheNewFiles) {
 	EXPECT_FALSE(editor().is_modified());
 	EXPECT_EQ(editor().get_shape_preview(), nullptr);
 	EXPECT_EQ(editor().get_face_preview(), nullptr);
-	ASSERT_TRUE(wait_until([&] { return studio->server_connected() && engine->connected(); }));
+	// The new game's link: the engine has accepted it and holds its state
+	// request, so what it sends now goes to the new connection.
+	ASSERT_TRUE(studio->server_connected());
+	ASSERT_TRUE(engine->wait_for_connections(2, 3000));
+	ASSERT_TRUE(wait_until([&] {
+		for (const Engine_frame& f : engine->frames()) {
+			if (f.type == 6 && f.connection == 2) {
+				return true;
+			}
+		}
+		return false;
+	}));
 
 	Engine_npc again = plain_npc();
 	again.handle     = 3;

@@ -4,6 +4,8 @@
 // at game opening and the unsaved-changes test.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <ostream>
 #include <string>
 
 #include "files/utils.h"
@@ -12,6 +14,19 @@
 #include "tests/mapedit/npcfixture.h"
 
 namespace {
+
+	// A stream whose every write fails.
+	class Failing_buf : public std::streambuf {
+	protected:
+		int_type overflow(int_type) override { return traits_type::eof(); }
+	};
+	class Failing_ostream : public std::ostream {
+	public:
+		Failing_ostream() : std::ostream(&buf) {}
+
+	private:
+		Failing_buf buf;
+	};
 
 	class NpcPresets : public Npc_window_test {
 	protected:
@@ -99,6 +114,17 @@ TEST_F(NpcPresets, GuardFromANewNpcIsSavedAndCountsAsUnsavedUntilThen) {
 	EXPECT_EQ(guard->get("sched_4"), "-1");
 	EXPECT_EQ(guard->get("type_flags"), "32");
 	EXPECT_FALSE(guard->has("prop_10"));
+
+	// A write that fails says so and keeps the presets unsaved.
+	set_output_stream_factory([](const char*, std::ios_base::openmode) {
+		return std::unique_ptr<std::ostream>(new Failing_ostream);
+	});
+	EXPECT_FALSE(studio->save_npc_presets());
+	set_output_stream_factory(nullptr);
+	EXPECT_EQ(last_question(),
+	          "Could not write the NPC presets to '" + presets().get_path() + "'.");
+	EXPECT_TRUE(studio->npc_presets_modified());
+	EXPECT_FALSE(file_exists(presets().get_path()));
 
 	// Save all asks the engine whether its map changed: it did not.
 	engine->reply_always(6, {Fake_engine::frame(6, Bytes(19, 0))});
