@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mapedit/payloads.h"
+#include "mapedit/shapefile.h"
 #include "mapedit/shapesingle.h"
 #include "shapes/vgafile.h"
 #include "tests/mapedit/npcfixture.h"
@@ -570,4 +571,16 @@ TEST_F(NpcWindow, AGameChangeClosesTheWindowAndThePreviewsFollowTheNewFiles) {
 	          studio->get_shapes_file()->get_vga_file());
 	EXPECT_EQ(editor().get_face_preview()->get_vga_file(),
 	          studio->get_faces_file()->get_vga_file());
+}
+
+TEST_F(NpcWindow, ASavedNpcIsReadAgainForTheNpcList) {
+	engine->serve_npcs(Fake_engine::demo_npcs());
+	ASSERT_NE(dynamic_cast<Npcs_file_info*>(studio->get_shape_file_info("npcs")), nullptr);
+	Engine_npc n = plain_npc();
+	n.number     = 5;
+	send_npc(n);
+	const std::size_t from = engine->frame_count();
+	click("npc_okay_btn");
+	next(3, from);
+	EXPECT_EQ(next(37, from).payload, (Bytes{0x05, 0x00}));
 }
