@@ -349,6 +349,8 @@ TEST_F(NpcBrowser, UpdateNpcReadsItAgain) {
 	engine->serve_npcs(npcs);
 	const std::size_t from = engine->frame_count();
 	studio->update_npc(5);
+	// The engine logs a request just after its reply has gone out.
+	ASSERT_TRUE(engine->wait_for_type(37, from, 2000));
 	const auto again = frames_of(37, from);
 	ASSERT_EQ(again.size(), 1u);
 	EXPECT_EQ(again[0].payload, (Bytes{0x05, 0x00}));
