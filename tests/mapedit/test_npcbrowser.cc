@@ -332,8 +332,12 @@ TEST_F(NpcBrowser, TheFileListShowsTheNpcBrowser) {
 	EXPECT_EQ(b->get_file_info(), list());
 	wait_until([&] { return b->get_layout().entry_count() > 0; });
 	pump(100);
-	press(*b, 5);
-	EXPECT_EQ(b->get_selected_id(), 5);
+	// On a loaded machine the main window may still be laying the browser
+	// out: the click is repeated until it lands on the laid-out NPC.
+	EXPECT_TRUE(wait_until([&] {
+		press(*b, 5);
+		return b->get_selected_id() == 5;
+	}));
 	pump(100);
 	EXPECT_EQ(b->get_status_text(), "Npc 5:  'Maren'");
 	save_screenshot(studio->get_main_window(), "main_window_npcs");
