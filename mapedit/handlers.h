@@ -76,6 +76,30 @@ G_MODULE_EXPORT void     on_prefs_background_choose_clicked(GtkButton* button, g
 // Engine link.
 G_MODULE_EXPORT void on_connect_activate(GtkMenuItem* item, gpointer user);
 
+// Egg editor.
+G_MODULE_EXPORT void     on_open_egg_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void     on_egg_okay_btn_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_egg_apply_btn_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_egg_cancel_btn_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT gboolean on_egg_window_delete_event(GtkWidget* widget, GdkEvent* event,
+                                                    gpointer user);
+G_MODULE_EXPORT void     on_egg_browse_usecode_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_teleport_coord_toggled(GtkToggleButton* button, gpointer user);
+G_MODULE_EXPORT void     on_teleport_loc_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_teleport_loc_click(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_teleport_loc_locate(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_teleport_show_egg(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_intermap_set_pos(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_intermap_set_ingame(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_intermap_locate(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_intermap_show_egg(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_juke_song_play_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_egg_sfx_play_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_speech_play_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_juke_song_stop_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_egg_sfx_stop_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_speech_stop_clicked(GtkButton* button, gpointer user);
+
 // Game information.
 G_MODULE_EXPORT void on_set_game_information_activate(GtkMenuItem* item, gpointer user);
 G_MODULE_EXPORT void on_gameinfo_charset_changed(GtkComboBox* combo, gpointer user);

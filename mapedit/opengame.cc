@@ -254,6 +254,9 @@ void ZorelStudio::set_game(const std::string& game, const std::string& mod) {
 		game_not_found(game);
 		return;
 	}
+	// 12, before the files and the palette the editors' previews draw
+	// with go (an engine egg is given back first).
+	close_egg_window();
 	BaseGameInfo* info = get_game_info_object();
 	// 4, 5.
 	codepage = info->get_codepage();

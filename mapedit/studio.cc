@@ -10,6 +10,7 @@
 #include "conf/Configuration.h"
 #include "files/utils.h"
 #include "gamemgr/modmgr.h"
+#include "mapedit/eggedit.h"
 #include "mapedit/execpanel.h"
 #include "mapedit/groupwindow.h"
 #include "mapedit/handlers.h"

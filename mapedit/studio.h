@@ -38,6 +38,9 @@ struct Shape_window_state;
 class Group_window;
 struct Frame_edit;
 class Npc_editor;
+class Egg_editor;
+class Object_editor;
+class Barge_editor;
 
 // Deleters for the GObjects the application object owns.
 struct Gobject_unref {
@@ -400,6 +403,14 @@ public:
 	// The shape information as it was before a preset was applied, for
 	// Cancel; null otherwise.
 	std::unique_ptr<Shape_info> shape_info_backup;
+	// --- Editors of the engine's eggs, objects, containers and barges
+	// (mapedit/eggedit.cc, mapedit/objedit.cc) ------------------------------
+	// An engine payload (types 2, 1, 40, 36), or none for a new egg or barge.
+	void open_egg_window(const std::uint8_t* data, int len);
+	// Hide the window and drop its previews (a game change).
+	void        close_egg_window();
+	bool        save_egg_window();
+	Egg_editor* get_egg_editor() const { return egg_editor.get(); }
 
 private:
 	friend struct Studio_test_access;
@@ -520,6 +531,8 @@ private:
 	// The NPC editor and the game's NPC presets.
 	std::unique_ptr<Npc_editor>      npc_editor;
 	std::unique_ptr<Npc_preset_file> npc_presets;
+	// The map-object editors, made on first use.
+	std::unique_ptr<Egg_editor> egg_editor;
 };
 
 // The prompt for code without the object at hand.

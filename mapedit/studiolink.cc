@@ -25,12 +25,15 @@ namespace {
 		not_built_yet(name);
 	}
 	constexpr char object_editor[]    = "open_object_editor";
-	constexpr char egg_editor[]       = "open_egg_editor";
 	constexpr char barge_editor[]     = "open_barge_editor";
 	constexpr char container_editor[] = "open_container_editor";
 
 	void npc(ZorelStudio& studio, const std::uint8_t* payload, int length) {
 		studio.open_npc_window(payload, length);
+	}
+
+	void egg(ZorelStudio& studio, const std::uint8_t* payload, int length) {
+		studio.open_egg_window(payload, length);
 	}
 
 	void info(ZorelStudio& studio, const std::uint8_t* payload, int length) {
@@ -83,7 +86,7 @@ namespace {
 	// every other type is warned about and ignored.
 	const Dispatch_entry dispatch_table[] = {
 	        {Server_message_type::object, not_built<object_editor>},
-	        {Server_message_type::egg, not_built<egg_editor>},
+	        {Server_message_type::egg, egg},
 	        {Server_message_type::npc, npc},
 	        {Server_message_type::barge, not_built<barge_editor>},
 	        {Server_message_type::container, not_built<container_editor>},

@@ -492,3 +492,86 @@ bool Fake_engine::write_bytes(const Bytes& bytes, std::size_t piece, int pause_m
 	}
 	return true;
 }
+
+// --- Scripts of the map-object editors' tests --------------------------------
+
+Engine_payload& Engine_payload::put(std::uint64_t v, int n) {
+	for (int i = 0; i < n; i++) {
+		data.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+	}
+	return *this;
+}
+
+Engine_payload& Engine_payload::text(const std::string& t) {
+	put(t.size(), 4);
+	data.insert(data.end(), t.begin(), t.end());
+	return *this;
+}
+
+Engine_payload& Engine_payload::raw(const Bytes& b) {
+	data.insert(data.end(), b.begin(), b.end());
+	return *this;
+}
+
+Bytes engine_box_object() {
+	return Engine_payload()
+	        .u64(0x0102030405060708ull)
+	        .i32(100)
+	        .i32(200)
+	        .i32(3)
+	        .i32(150)
+	        .i32(2)
+	        .i32(7)
+	        .text("Box")
+	        .bytes();
+}
+
+Bytes engine_box_container(int resistance, bool invisible, bool okay_to_take) {
+	return Engine_payload()
+	        .raw(engine_box_object())
+	        .u8(resistance)
+	        .u8(invisible)
+	        .u8(okay_to_take)
+	        .bytes();
+}
+
+Bytes engine_barge(std::uint64_t handle, int tx, int ty, int tz, int shape, int frame, int xtiles,
+                   int ytiles, int dir) {
+	Engine_payload p;
+	p.u64(handle);
+	for (int v : {tx, ty, tz, shape, frame, xtiles, ytiles, dir}) {
+		p.i32(v);
+	}
+	return p.bytes();
+}
+
+Bytes engine_egg(std::uint64_t handle, int kind, int criteria, int probability, int distance,
+                 int flags, int data1, int data2, int data3, const std::string& text) {
+	Engine_payload p;
+	p.u64(handle);
+	for (int v : {1000, 2000, 5, 275, 0, kind, criteria, probability, distance}) {
+		p.i32(v);
+	}
+	for (int bit = 0; bit < 4; bit++) {
+		p.u8((flags >> bit) & 1);
+	}
+	return p.i32(data1).i32(data2).i32(data3).text(text).bytes();
+}
+
+Bytes engine_position(int tx, int ty, int tz, int map) {
+	return Engine_payload().u16(tx).u16(ty).u16(tz).u16(map).bytes();
+}
+
+Bytes engine_hex(const std::string& text) {
+	Bytes       out;
+	std::string digits;
+	for (char c : text) {
+		if (c != ' ') {
+			digits += c;
+		}
+	}
+	for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
+		out.push_back(static_cast<std::uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+	}
+	return out;
+}

@@ -178,4 +178,41 @@ private:
 	std::thread worker;
 };
 
+// --- Scripts of the map-object editors' tests --------------------------------
+// Payloads the engine sends, built field by field (little-endian) apart from
+// the editor's encoders, so that a test compares against independent bytes.
+class Engine_payload {
+public:
+	Engine_payload& u8(int v) { return put(static_cast<std::uint64_t>(v), 1); }
+	Engine_payload& u16(int v) { return put(static_cast<std::uint64_t>(v), 2); }
+	Engine_payload& i32(int v) { return put(static_cast<std::uint32_t>(v), 4); }
+	Engine_payload& u64(std::uint64_t v) { return put(v, 8); }
+	// A u32 byte count, then the bytes.
+	Engine_payload& text(const std::string& t);
+	// Bytes as they are (a damaged tail, say).
+	Engine_payload& raw(const Bytes& b);
+	const Bytes&    bytes() const { return data; }
+
+private:
+	Engine_payload& put(std::uint64_t v, int n);
+	Bytes           data;
+};
+
+// The "Box" object: handle 0x0102030405060708 at tile (100, 200, 3), shape
+// 150, frame 2, quality 7, named "Box" (type 1).
+Bytes engine_box_object();
+// The Box as a container with resistance, invisible, okay to take (type 40).
+Bytes engine_box_container(int resistance, bool invisible, bool okay_to_take);
+// A barge (type 36).
+Bytes engine_barge(std::uint64_t handle, int tx, int ty, int tz, int shape, int frame, int xtiles,
+                   int ytiles, int dir);
+// An egg at tile (1000, 2000, 5), shape 275 frame 0 (type 2); flags are
+// nocturnal, once, hatched, auto-reset in bits 0 to 3.
+Bytes engine_egg(std::uint64_t handle, int kind, int criteria, int probability, int distance,
+                 int flags, int data1, int data2, int data3, const std::string& text = "");
+// Bytes written as hexadecimal pairs ("81 F3 00 00 05"), blanks ignored.
+Bytes engine_hex(const std::string& text);
+// A position reply (types 34 game_position and 53 pick_position).
+Bytes engine_position(int tx, int ty, int tz, int map);
+
 #endif
