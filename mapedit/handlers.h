@@ -100,6 +100,29 @@ G_MODULE_EXPORT void     on_juke_song_stop_clicked(GtkButton* button, gpointer u
 G_MODULE_EXPORT void     on_egg_sfx_stop_clicked(GtkButton* button, gpointer user);
 G_MODULE_EXPORT void     on_speech_stop_clicked(GtkButton* button, gpointer user);
 
+// Object, container and barge editors.
+G_MODULE_EXPORT void     on_obj_okay_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_obj_apply_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_obj_cancel_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT gboolean on_obj_window_delete_event(GtkWidget* widget, GdkEvent* event,
+                                                    gpointer user);
+G_MODULE_EXPORT void     on_obj_rotate_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT gboolean on_obj_pos_changed(GtkWidget* widget, gpointer user);
+G_MODULE_EXPORT void     on_cont_okay_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_cont_apply_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_cont_cancel_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT gboolean on_cont_window_delete_event(GtkWidget* widget, GdkEvent* event,
+                                                     gpointer user);
+G_MODULE_EXPORT void     on_cont_rotate_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_cont_show_gump_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT gboolean on_cont_pos_changed(GtkWidget* widget, gpointer user);
+G_MODULE_EXPORT void     on_open_barge_activate(GtkMenuItem* item, gpointer user);
+G_MODULE_EXPORT void     on_barge_okay_btn_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_barge_apply_btn_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_barge_cancel_btn_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT gboolean on_barge_window_delete_event(GtkWidget* widget, GdkEvent* event,
+                                                      gpointer user);
+
 // Game information.
 G_MODULE_EXPORT void on_set_game_information_activate(GtkMenuItem* item, gpointer user);
 G_MODULE_EXPORT void on_gameinfo_charset_changed(GtkComboBox* combo, gpointer user);

@@ -256,6 +256,9 @@ void ZorelStudio::set_game(const std::string& game, const std::string& mod) {
 	}
 	// 12, before the files and the palette the editors' previews draw
 	// with go (an engine egg is given back first).
+	close_obj_window();
+	close_cont_window();
+	close_barge_window();
 	close_egg_window();
 	BaseGameInfo* info = get_game_info_object();
 	// 4, 5.

@@ -17,6 +17,7 @@
 #include "mapedit/locator.h"
 #include "mapedit/notbuilt.h"
 #include "mapedit/objbrowser.h"
+#include "mapedit/objedit.h"
 #include "mapedit/shapeedit.h"
 #include "mapedit/npcedit.h"
 #include "mapedit/ucbrowser.h"

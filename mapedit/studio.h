@@ -411,6 +411,19 @@ public:
 	void        close_egg_window();
 	bool        save_egg_window();
 	Egg_editor* get_egg_editor() const { return egg_editor.get(); }
+	void        open_obj_window(const std::uint8_t* data, int len);
+	void        open_cont_window(const std::uint8_t* data, int len);
+	void        open_barge_window(const std::uint8_t* data, int len);
+	// Hide the window (and drop the preview) at a game change.
+	void           close_obj_window();
+	void           close_cont_window();
+	void           close_barge_window();
+	bool           save_obj_window();
+	bool           save_cont_window();
+	bool           save_barge_window();
+	Object_editor* get_obj_editor() const { return obj_editor.get(); }
+	Object_editor* get_cont_editor() const { return cont_editor.get(); }
+	Barge_editor*  get_barge_editor() const { return barge_editor.get(); }
 
 private:
 	friend struct Studio_test_access;
@@ -532,7 +545,10 @@ private:
 	std::unique_ptr<Npc_editor>      npc_editor;
 	std::unique_ptr<Npc_preset_file> npc_presets;
 	// The map-object editors, made on first use.
-	std::unique_ptr<Egg_editor> egg_editor;
+	std::unique_ptr<Egg_editor>    egg_editor;
+	std::unique_ptr<Object_editor> obj_editor;
+	std::unique_ptr<Object_editor> cont_editor;
+	std::unique_ptr<Barge_editor>  barge_editor;
 };
 
 // The prompt for code without the object at hand.

@@ -7,7 +7,6 @@
 #include "files/utils.h"
 #include "mapedit/handlers.h"
 #include "mapedit/locator.h"
-#include "mapedit/notbuilt.h"
 #include "mapedit/objbrowser.h"
 #include "mapedit/payloads.h"
 #include "mapedit/studio.h"
@@ -19,14 +18,17 @@ namespace {
 
 	using Handler = void (*)(ZorelStudio& studio, const std::uint8_t* payload, int length);
 
-	// Messages whose window or browser is not built yet: the frame is
-	// consumed and the link kept.
-	template <const char* name> void not_built(ZorelStudio&, const std::uint8_t*, int) {
-		not_built_yet(name);
+	void object(ZorelStudio& studio, const std::uint8_t* payload, int length) {
+		studio.open_obj_window(payload, length);
 	}
-	constexpr char object_editor[]    = "open_object_editor";
-	constexpr char barge_editor[]     = "open_barge_editor";
-	constexpr char container_editor[] = "open_container_editor";
+
+	void container(ZorelStudio& studio, const std::uint8_t* payload, int length) {
+		studio.open_cont_window(payload, length);
+	}
+
+	void barge(ZorelStudio& studio, const std::uint8_t* payload, int length) {
+		studio.open_barge_window(payload, length);
+	}
 
 	void npc(ZorelStudio& studio, const std::uint8_t* payload, int length) {
 		studio.open_npc_window(payload, length);
@@ -85,11 +87,11 @@ namespace {
 	// What each incoming type does; the replies are routed apart (below),
 	// every other type is warned about and ignored.
 	const Dispatch_entry dispatch_table[] = {
-	        {Server_message_type::object, not_built<object_editor>},
+	        {Server_message_type::object, object},
 	        {Server_message_type::egg, egg},
 	        {Server_message_type::npc, npc},
-	        {Server_message_type::barge, not_built<barge_editor>},
-	        {Server_message_type::container, not_built<container_editor>},
+	        {Server_message_type::barge, barge},
+	        {Server_message_type::container, container},
 	        {Server_message_type::info, info},
 	        {Server_message_type::view_pos, view_pos},
 	        {Server_message_type::combo_pick, combo_pick},

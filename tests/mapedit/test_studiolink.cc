@@ -323,7 +323,7 @@ TEST_F(Engine_link, UnhandledAndUnbuiltTypesKeepTheLink) {
 	start_engine();
 	connect_by_menu();
 	Fd_capture err(2);
-	for (int type : {47, 0, 128, 1, 22}) {
+	for (int type : {47, 0, 128, 22}) {
 		deliver(Fake_engine::frame(type, {1, 2, 3}));
 	}
 	const std::string text = err.text();
@@ -332,7 +332,6 @@ TEST_F(Engine_link, UnhandledAndUnbuiltTypesKeepTheLink) {
 	EXPECT_TRUE(contains(
 	        text, "Warning: received unhandled message 0; this message is being ignored.\n"));
 	EXPECT_TRUE(contains(text, "Warning: got a usecode debugging message! (ignored)\n"));
-	EXPECT_TRUE(contains(text, "Not built yet: open_object_editor\n")) << text;
 	// A combo pick without a game's shapes file opens no editor.
 	bool refused = false;
 	for (const Question& q : responder->asked()) {
