@@ -55,6 +55,15 @@ protected:
 	bool visible(const char* id) const { return gtk_widget_get_visible(widget(id)); }
 	bool sensitive(const char* id) const { return gtk_widget_get_sensitive(widget(id)); }
 	void click(const char* id) { gtk_button_clicked(GTK_BUTTON(widget(id))); }
+	// The message a status bar shows.
+	std::string status_text(const char* id) const {
+		GtkWidget*  area = gtk_statusbar_get_message_area(GTK_STATUSBAR(widget(id)));
+		GList*      kids = gtk_container_get_children(GTK_CONTAINER(area));
+		std::string text =
+		        kids && GTK_IS_LABEL(kids->data) ? gtk_label_get_text(GTK_LABEL(kids->data)) : "";
+		g_list_free(kids);
+		return text;
+	}
 	// The texts of the message boxes and prompts shown so far.
 	std::vector<std::string> shown() const {
 		std::vector<std::string> texts;

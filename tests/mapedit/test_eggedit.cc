@@ -159,6 +159,7 @@ TEST_F(EggEditor, ANewEggIsPlacedByTheEnginesReplyAndCancellingItSendsNothing) {
 	EXPECT_EQ(Bytes(egg->payload.begin() + 48, egg->payload.begin() + 56),
 	          (Bytes{0x05, 0x01, 0, 0, 0xff, 0xff, 0xff, 0xff}));
 	EXPECT_TRUE(visible("egg_status"));
+	EXPECT_EQ(status_text("egg_status"), "Click on map at place to insert egg");
 	EXPECT_FALSE(sensitive("egg_apply_btn"));
 	EXPECT_FALSE(sensitive("egg_cancel_btn"));
 	EXPECT_FALSE(ed()->is_modified());
@@ -279,6 +280,7 @@ TEST_F(EggEditor, PositionsComeFromTheEngineAndShortRepliesAreIgnored) {
 	// cancel.
 	on_teleport_loc_click(nullptr, nullptr);
 	EXPECT_TRUE(visible("egg_status"));
+	EXPECT_EQ(status_text("egg_status"), "Click on map to set teleport position");
 	EXPECT_FALSE(sensitive("egg_okay_btn"));
 	EXPECT_FALSE(sensitive("egg_cancel_btn"));
 	engine_sends(53, engine_position(7, 8, 1, 0), [&] { return text("teleport_x") == "7"; });

@@ -189,6 +189,16 @@ TEST_F(ObjectEditors, TheFrameBoundCountsTheReflectedFrames) {
 	ASSERT_NE(vga, nullptr);
 	click("obj_rotate");
 	EXPECT_EQ(spin("obj_frame"), vga->info_for_shape(eight).get_rotated_frame(frame, 1));
+
+	// Opening a game hides the window and drops the preview, which the next
+	// object makes for the new game's shapes.
+	studio->set_game("testgame", "");
+	EXPECT_FALSE(visible("obj_window"));
+	EXPECT_EQ(studio->get_obj_editor()->get_preview(), nullptr);
+	const Bytes again = object(0x71, 1, 2, 0, eight, 3, 0, "Eight");
+	studio->open_obj_window(again.data(), int(again.size()));
+	EXPECT_TRUE(visible("obj_window"));
+	EXPECT_NE(studio->get_obj_editor()->get_preview(), nullptr);
 }
 
 TEST_F(ObjectEditors, AnObjectArrivingOverChangesAsksAndNoKeepsTheOldHandle) {
@@ -243,6 +253,7 @@ TEST_F(ObjectEditors, ANewBargeWaitsForItsPlaceAndTheReplyHidesIt) {
 	ASSERT_TRUE(f.has_value());
 	EXPECT_EQ(f->payload, engine_barge(0, -1, -1, -1, -1, -1, 12, 5, 2));
 	EXPECT_TRUE(visible("barge_status"));
+	EXPECT_EQ(status_text("barge_status"), "Click on map to set lower-right corner of  barge");
 	EXPECT_FALSE(sensitive("barge_apply_btn"));
 	EXPECT_FALSE(sensitive("barge_cancel_btn"));
 	EXPECT_TRUE(Studio_test_access::reply_awaited(*studio));
