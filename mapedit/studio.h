@@ -403,6 +403,7 @@ public:
 	// The shape information as it was before a preset was applied, for
 	// Cancel; null otherwise.
 	std::unique_ptr<Shape_info> shape_info_backup;
+
 	// --- Editors of the engine's eggs, objects, containers and barges
 	// (mapedit/eggedit.cc, mapedit/objedit.cc) ------------------------------
 	// An engine payload (types 2, 1, 40, 36), or none for a new egg or barge.
