@@ -132,11 +132,11 @@ void Egg_editor::open(const std::uint8_t* data, int len) {
 		     {"teleport_locate", "teleport_show_egg", "intermap_locate", "intermap_show_egg"}) {
 			studio.set_sensitive(id, false);
 		}
-		fill_spin(studio, "juke_song", 0);
+		fill_spin_widening(studio, "juke_song", 0);
 		studio.set_toggle("juke_cont", false);
-		fill_spin(studio, "sfx_number", 0);
+		fill_spin_widening(studio, "sfx_number", 0);
 		studio.set_toggle("sfx_cont", false);
-		fill_spin(studio, "speech_number", 0);
+		fill_spin_widening(studio, "speech_number", 0);
 	}
 	modified = false;
 	reset_buttons();
@@ -173,9 +173,9 @@ bool Egg_editor::fill(const std::uint8_t* data, int len) {
 	std::cout << "Editing egg at position (" << tx << ", " << ty << ", " << tz << ")" << std::endl;
 	studio.set_sensitive("teleport_show_egg", true);
 	studio.set_sensitive("intermap_show_egg", false);
-	fill_spin(studio, "probability", probability);
-	fill_spin(studio, "distance", distance);
-	fill_combo(studio, "criteria", criteria);
+	fill_spin_widening(studio, "probability", probability);
+	fill_spin_widening(studio, "distance", distance);
+	fill_combo_keeping(studio, "criteria", criteria);
 	studio.set_toggle("nocturnal", nocturnal);
 	studio.set_toggle("once", once);
 	studio.set_toggle("hatched", hatched);
@@ -202,31 +202,31 @@ void Egg_editor::show_page(int kind, const Egg_data& data) {
 	case egg_monster:
 		studio.set_num_entry("monst_shape", s.monst_shape);
 		studio.set_num_entry("monst_frame", s.monst_frame);
-		fill_combo(studio, "monst_schedule", s.monst_schedule);
-		fill_combo(studio, "monst_align", s.monst_align);
-		fill_spin(studio, "monst_count", s.monst_count);
+		fill_combo_keeping(studio, "monst_schedule", s.monst_schedule);
+		fill_combo_keeping(studio, "monst_align", s.monst_align);
+		fill_spin_widening(studio, "monst_count", s.monst_count);
 		break;
 	case egg_jukebox:
-		fill_spin(studio, "juke_song", s.juke_song);
+		fill_spin_widening(studio, "juke_song", s.juke_song);
 		studio.set_toggle("juke_cont", s.juke_cont);
 		break;
 	case egg_soundsfx:
-		fill_spin(studio, "sfx_number", s.sfx_number);
+		fill_spin_widening(studio, "sfx_number", s.sfx_number);
 		studio.set_toggle("sfx_cont", s.sfx_cont);
 		break;
 	case egg_voice:
-		fill_spin(studio, "speech_number", s.speech_number);
+		fill_spin_widening(studio, "speech_number", s.speech_number);
 		break;
 	case egg_usecode:
 		usecode_received = s.usecode_number;
 		usecode_shown    = displayable(s.usecode_number);
 		studio.set_entry("usecode_number", usecode_shown.c_str());
-		fill_spin(studio, "usecode_quality", s.usecode_quality);
+		fill_spin_widening(studio, "usecode_quality", s.usecode_quality);
 		break;
 	case egg_missile:
 		studio.set_num_entry("missile_shape", s.missile_shape);
-		fill_combo(studio, "missile_dir", s.missile_dir);
-		fill_spin(studio, "missile_delay", s.missile_delay);
+		fill_combo_keeping(studio, "missile_dir", s.missile_dir);
+		fill_spin_widening(studio, "missile_delay", s.missile_delay);
 		break;
 	case egg_teleport:
 		studio.set_toggle("teleport_coord", s.teleport_coord);
@@ -234,27 +234,27 @@ void Egg_editor::show_page(int kind, const Egg_data& data) {
 			studio.set_num_entry("teleport_x", s.teleport_x, true);
 			studio.set_num_entry("teleport_y", s.teleport_y, true);
 			studio.set_num_entry("teleport_z", s.teleport_z);
-			fill_spin(studio, "teleport_eggnum", 0, false);
+			fill_spin_widening(studio, "teleport_eggnum", 0, false);
 		} else {
 			for (const char* id : {"teleport_x", "teleport_y", "teleport_z"}) {
 				studio.set_num_entry(id, 0, false, false);
 			}
-			fill_spin(studio, "teleport_eggnum", s.teleport_eggnum);
+			fill_spin_widening(studio, "teleport_eggnum", s.teleport_eggnum);
 		}
 		update_teleport_locate();
 		break;
 	case egg_weather:
-		fill_combo(studio, "weather_type", s.weather_type);
-		fill_spin(studio, "weather_length", s.weather_length);
+		fill_combo_keeping(studio, "weather_type", s.weather_type);
+		fill_spin_widening(studio, "weather_length", s.weather_length);
 		break;
 	case egg_path:
-		fill_spin(studio, "pathegg_num", s.pathegg_num);
+		fill_spin_widening(studio, "pathegg_num", s.pathegg_num);
 		break;
 	case egg_button:
-		fill_spin(studio, "btnegg_distance", s.btnegg_distance);
+		fill_spin_widening(studio, "btnegg_distance", s.btnegg_distance);
 		break;
 	case egg_intermap:
-		fill_spin(studio, "intermap_mapnum", s.intermap_mapnum);
+		fill_spin_widening(studio, "intermap_mapnum", s.intermap_mapnum);
 		studio.set_num_entry("intermap_x", s.intermap_x, true);
 		studio.set_num_entry("intermap_y", s.intermap_y, true);
 		studio.set_num_entry("intermap_z", s.intermap_z);
@@ -271,8 +271,8 @@ Egg_settings Egg_editor::read_page(int kind) {
 	case egg_monster:
 		s.monst_shape    = studio.get_num_entry("monst_shape");
 		s.monst_frame    = studio.get_num_entry("monst_frame");
-		s.monst_schedule = combo_value(studio, "monst_schedule");
-		s.monst_align    = combo_value(studio, "monst_align");
+		s.monst_schedule = combo_value_kept(studio, "monst_schedule");
+		s.monst_align    = combo_value_kept(studio, "monst_align");
 		s.monst_count    = studio.get_spin("monst_count");
 		break;
 	case egg_jukebox:
@@ -297,7 +297,7 @@ Egg_settings Egg_editor::read_page(int kind) {
 	}
 	case egg_missile:
 		s.missile_shape = studio.get_num_entry("missile_shape");
-		s.missile_dir   = combo_value(studio, "missile_dir");
+		s.missile_dir   = combo_value_kept(studio, "missile_dir");
 		s.missile_delay = studio.get_spin("missile_delay");
 		break;
 	case egg_teleport:
@@ -308,7 +308,7 @@ Egg_settings Egg_editor::read_page(int kind) {
 		s.teleport_eggnum = studio.get_spin("teleport_eggnum");
 		break;
 	case egg_weather:
-		s.weather_type   = combo_value(studio, "weather_type");
+		s.weather_type   = combo_value_kept(studio, "weather_type");
 		s.weather_length = studio.get_spin("weather_length");
 		break;
 	case egg_path:
@@ -337,7 +337,7 @@ bool Egg_editor::save() {
 		return false;
 	}
 	const int  page     = gtk_notebook_get_current_page(GTK_NOTEBOOK(notebook));
-	const int  criteria = combo_value(studio, "criteria");
+	const int  criteria = combo_value_kept(studio, "criteria");
 	const int  prob     = studio.get_spin("probability");
 	const int  distance = studio.get_spin("distance");
 	const bool noct     = studio.get_toggle("nocturnal");
@@ -452,7 +452,7 @@ void Egg_editor::take_position(bool intermap, const std::uint8_t* payload, int l
 		studio.set_num_entry(ids[i], u16_at(payload, i), false, false);
 	}
 	if (intermap) {
-		fill_spin(studio, "intermap_mapnum", u16_at(payload, 3));
+		fill_spin_widening(studio, "intermap_mapnum", u16_at(payload, 3));
 		studio.set_sensitive("intermap_locate", true);
 	} else {
 		update_teleport_locate();

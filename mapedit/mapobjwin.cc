@@ -83,13 +83,14 @@ void Map_object_window::changed(GtkWidget*, gpointer self) {
 	}
 }
 
-void fill_spin(ZorelStudio& studio, const char* id, int value, bool sensitive) {
+void fill_spin_widening(ZorelStudio& studio, const char* id, int value, bool sensitive) {
 	if (GtkWidget* w = spin_widget(studio, id)) {
 		show_widened(w, base_range(GTK_SPIN_BUTTON(w)), value, sensitive);
 	}
 }
 
-void fill_spin(ZorelStudio& studio, const char* id, int value, int low, int high, bool sensitive) {
+void fill_spin_widening(ZorelStudio& studio, const char* id, int value, int low, int high,
+                        bool sensitive) {
 	if (GtkWidget* w = spin_widget(studio, id)) {
 		Range& base = base_range(GTK_SPIN_BUTTON(w));
 		base        = Range(low, high);
@@ -97,7 +98,7 @@ void fill_spin(ZorelStudio& studio, const char* id, int value, int low, int high
 	}
 }
 
-void fill_combo(ZorelStudio& studio, const char* id, int index, bool sensitive) {
+void fill_combo_keeping(ZorelStudio& studio, const char* id, int index, bool sensitive) {
 	GtkWidget* w = studio.get_widget(id);
 	if (!w || !GTK_IS_COMBO_BOX(w)) {
 		return;
@@ -115,7 +116,7 @@ void fill_combo(ZorelStudio& studio, const char* id, int index, bool sensitive) 
 	gtk_widget_set_sensitive(w, sensitive);
 }
 
-int combo_value(ZorelStudio& studio, const char* id) {
+int combo_value_kept(ZorelStudio& studio, const char* id) {
 	const int index = studio.get_combo_index(id);
 	if (index >= 0) {
 		return index;

@@ -63,14 +63,14 @@ private:
 // --- Fill helpers by builder id (missing widgets are skipped) -------------
 // The spin shows value, its range that of the builder file (or the one
 // given) widened to hold the value.
-void fill_spin(ZorelStudio& studio, const char* id, int value, bool sensitive = true);
-void fill_spin(ZorelStudio& studio, const char* id, int value, int low, int high,
-               bool sensitive = true);
+void fill_spin_widening(ZorelStudio& studio, const char* id, int value, bool sensitive = true);
+void fill_spin_widening(ZorelStudio& studio, const char* id, int value, int low, int high,
+                        bool sensitive = true);
 // The combo box shows entry index; an index it has no entry for is kept,
 // with nothing shown, until the user picks an entry.
-void fill_combo(ZorelStudio& studio, const char* id, int index, bool sensitive = true);
+void fill_combo_keeping(ZorelStudio& studio, const char* id, int index, bool sensitive = true);
 // The entry picked, or the index kept while none is.
-int combo_value(ZorelStudio& studio, const char* id);
+int combo_value_kept(ZorelStudio& studio, const char* id);
 // Text from the engine for an entry: shown as valid UTF-8, never as raw
 // bytes.
 std::string displayable(const std::string& bytes);

@@ -100,15 +100,15 @@ bool Object_editor::fill(const std::uint8_t* data, int len) {
 	name_bytes             = name;
 	const std::string utf8 = codepage_to_utf8(name.c_str(), studio.get_codepage().c_str());
 	studio.set_entry(id("name").c_str(), (utf8.empty() ? displayable(name) : utf8).c_str(), false);
-	fill_spin(studio, id("shape").c_str(), shape, 150, 8096);
+	fill_spin_widening(studio, id("shape").c_str(), shape, 150, 8096);
 	Vga_file* vga = studio.get_shapes_file() ? studio.get_shapes_file()->get_vga_file() : nullptr;
-	fill_spin(studio, id("frame").c_str(), frame, 0, object_frame_bound(vga, shape));
-	fill_spin(studio, id("quality").c_str(), quality);
-	fill_spin(studio, id("x").c_str(), tx);
-	fill_spin(studio, id("y").c_str(), ty);
-	fill_spin(studio, id("z").c_str(), tz);
+	fill_spin_widening(studio, id("frame").c_str(), frame, 0, object_frame_bound(vga, shape));
+	fill_spin_widening(studio, id("quality").c_str(), quality);
+	fill_spin_widening(studio, id("x").c_str(), tx);
+	fill_spin_widening(studio, id("y").c_str(), ty);
+	fill_spin_widening(studio, id("z").c_str(), tz);
 	if (container) {
-		fill_spin(studio, "cont_resistance", resistance);
+		fill_spin_widening(studio, "cont_resistance", resistance);
 		studio.set_toggle("cont_invisible", invisible);
 		studio.set_toggle("cont_okay_to_take", okay_to_take);
 	}
@@ -181,7 +181,8 @@ void Object_editor::rotate() {
 		return;
 	}
 	const int frame = studio.get_num_entry(id("frame").c_str());
-	fill_spin(studio, id("frame").c_str(), vga->info_for_shape(shape).get_rotated_frame(frame, 1));
+	fill_spin_widening(studio, id("frame").c_str(),
+	                   vga->info_for_shape(shape).get_rotated_frame(frame, 1));
 	if (preview) {
 		preview->redraw();
 	}
@@ -253,9 +254,9 @@ bool Barge_editor::fill(const std::uint8_t* data, int len) {
 	studio.forget_reply_callback(this);
 	Filling guard(*this);
 	set_handle(handle);
-	fill_spin(studio, "barge_xtiles", xtiles);
-	fill_spin(studio, "barge_ytiles", ytiles);
-	fill_combo(studio, "barge_dir", dir);
+	fill_spin_widening(studio, "barge_xtiles", xtiles);
+	fill_spin_widening(studio, "barge_ytiles", ytiles);
+	fill_combo_keeping(studio, "barge_dir", dir);
 	modified = false;
 	return true;
 }
@@ -263,7 +264,7 @@ bool Barge_editor::fill(const std::uint8_t* data, int len) {
 bool Barge_editor::save() {
 	std::cout << "In save_barge_window()" << std::endl;
 	const std::uint64_t handle = get_handle();
-	const int           dir    = combo_value(studio, "barge_dir");
+	const int           dir    = combo_value_kept(studio, "barge_dir");
 	const int           xtiles = studio.get_spin("barge_xtiles");
 	const int           ytiles = studio.get_spin("barge_ytiles");
 	if (write_barge_message(handle, -1, -1, -1, -1, -1, xtiles, ytiles, dir) != 0) {
