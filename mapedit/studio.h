@@ -41,6 +41,7 @@ class Npc_editor;
 class Egg_editor;
 class Object_editor;
 class Barge_editor;
+struct Misc_name_table;
 
 // Deleters for the GObjects the application object owns.
 struct Gobject_unref {
@@ -169,6 +170,15 @@ public:
 	// write failed (its groups stay modified).
 	bool groups_modified() const;
 	bool save_groups();
+
+	// --- Misc names (mapedit/shapeedit_lists.cc) -----------------------------
+	// The open game's misc-name index, with the texts' modified flag.
+	Misc_name_table misc_name_table();
+	// The number of a misc name in the game's code page, or -1.
+	int find_misc_name(const char* text);
+	// Appends a misc name (code page), enters it in the index and marks the
+	// texts modified; its number.
+	int add_misc_name(const char* text);
 
 	// --- Combos (mapedit/comboeditor.cc) ------------------------------------
 	// A new combo editor (after the discard prompt of the one open), shown,
