@@ -869,3 +869,58 @@ extern "C" G_MODULE_EXPORT void on_shinfo_objpaperdoll_spot_changed(GtkComboBox*
 extern "C" G_MODULE_EXPORT void on_shinfo_ready_spot_changed(GtkComboBox*, gpointer) {
 	paperdoll_combos_changed();
 }
+
+// --- Frame-name sensitivity ------------------------------------------------------------
+
+namespace {
+	// The composite's other text follows the composite kind.
+	void framenames_comp_rule(ZorelStudio& s) {
+		if (s.get_combo_index("shinfo_framenames_comp_type") != 0) {
+			s.set_combo_index("shinfo_framenames_comp_msg_type", 0, false);
+		} else {
+			s.set_sensitive("shinfo_framenames_comp_msg_type", true);
+		}
+		s.set_sensitive("shinfo_framenames_comp_msg_text",
+		                s.get_combo_index("shinfo_framenames_comp_msg_type") == 2);
+	}
+} // namespace
+
+extern "C" G_MODULE_EXPORT void on_shinfo_framenames_name_type_changed(GtkComboBox* combo,
+                                                                       gpointer) {
+	ZorelStudio* s = ZorelStudio::get_instance();
+	if (!s) {
+		return;
+	}
+	const int index = gtk_combo_box_get_active(combo);
+	if (index == 0) {
+		const char* name = s->get_text_entry("shinfo_name");
+		s->set_entry("shinfo_framenames_name_text", name ? name : "", false);
+	} else if (index == 1) {
+		s->set_entry("shinfo_framenames_name_text", "", false);
+	} else {
+		s->set_sensitive("shinfo_framenames_name_text", true);
+	}
+	if (index == 3) {
+		s->set_sensitive("shinfo_framenames_comp_pos", true);
+		s->set_sensitive("shinfo_framenames_comp_type", true);
+		framenames_comp_rule(*s);
+		return;
+	}
+	s->set_combo_index("shinfo_framenames_comp_pos", 0, false);
+	s->set_combo_index("shinfo_framenames_comp_type", 0, false);
+	s->set_combo_index("shinfo_framenames_comp_msg_type", 1, false);
+	s->set_entry("shinfo_framenames_comp_msg_text", "", false);
+}
+
+extern "C" G_MODULE_EXPORT void on_shinfo_framenames_comp_type_changed(GtkComboBox*, gpointer) {
+	if (ZorelStudio* s = ZorelStudio::get_instance()) {
+		framenames_comp_rule(*s);
+	}
+}
+
+extern "C" G_MODULE_EXPORT void on_shinfo_framenames_comp_msg_type_changed(GtkComboBox* combo,
+                                                                           gpointer) {
+	if (ZorelStudio* s = ZorelStudio::get_instance()) {
+		s->set_sensitive("shinfo_framenames_comp_msg_text", gtk_combo_box_get_active(combo) == 2);
+	}
+}
