@@ -810,13 +810,6 @@ ZOREL_LIST_PAGE_HANDLERS(framenames, List_page::framenames)
 
 #undef ZOREL_LIST_PAGE_HANDLERS
 
-extern "C" G_MODULE_EXPORT void on_shinfo_objpaperdoll_frame_type_toggled(GtkToggleButton* button,
-                                                                          gpointer) {
-	if (ZorelStudio* s = ZorelStudio::get_instance()) {
-		s->set_sensitive("shinfo_objpaperdoll_wframe", !gtk_toggle_button_get_active(button));
-	}
-}
-
 extern "C" G_MODULE_EXPORT void on_shinfo_frameusecode_browse_clicked(GtkButton*, gpointer) {
 	if (ZorelStudio* s = ZorelStudio::get_instance()) {
 		const std::string chosen = s->choose_usecode(true);

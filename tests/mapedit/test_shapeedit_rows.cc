@@ -4,52 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "shapes/items.h"
 #include "shapes/shapeinf/shapeinf.h"
+#include "tests/mapedit/listrowskit.h"
 
 namespace {
-	// Every list of the information, entry by entry with its flags, for
-	// comparing a shape before and after a write-back.
-	std::string describe(const Shape_info& info) {
-		std::ostringstream out;
-		for (const auto& e : info.hpinf) {
-			out << "hp " << e.get_flags() << ' ' << e.frame << ' ' << e.quality << ' ' << int(e.hps)
-			    << '\n';
-		}
-		for (const auto& e : info.lightinf) {
-			out << "light " << e.get_flags() << ' ' << e.frame << ' ' << int(e.light) << '\n';
-		}
-		for (const auto& e : info.warminf) {
-			out << "warm " << e.get_flags() << ' ' << e.frame << ' ' << int(e.warmth) << '\n';
-		}
-		for (const auto& e : info.objpaperdoll) {
-			out << "doll " << e.get_flags() << ' ' << e.world_frame << ' ' << e.spot << ' '
-			    << e.type << ' ' << e.translucent << e.gender << ' ' << e.shape;
-			for (int f : e.frame) {
-				out << ' ' << f;
-			}
-			out << '\n';
-		}
-		for (const auto& e : info.cntrules) {
-			out << "rule " << e.get_flags() << ' ' << e.shape << ' ' << e.accept << '\n';
-		}
-		for (const auto& e : info.frflagsinf) {
-			out << "flags " << e.get_flags() << ' ' << e.frame << ' ' << e.quality << ' ' << e.flags
-			    << '\n';
-		}
-		for (const auto& e : info.frucinf) {
-			out << "uc " << e.get_flags() << ' ' << e.frame << ' ' << e.quality << ' ' << e.usecode
-			    << " '" << e.usecode_name << "'\n";
-		}
-		for (const auto& e : info.nameinf) {
-			out << "name " << e.get_flags() << ' ' << e.frame << ' ' << e.quality << ' ' << e.type
-			    << ' ' << e.msgid << ' ' << e.othermsg << '\n';
-		}
-		return out.str();
-	}
-
 	constexpr List_page all_pages[] = {List_page::effhps,       List_page::brightness,
 	                                   List_page::warmth,       List_page::objpaperdoll,
 	                                   List_page::cntrules,     List_page::frameflags,
@@ -70,36 +29,6 @@ namespace {
 			context.misc.codepage       = "ASCII";
 		}
 		void TearDown() override { reset_texts(); }
-
-		// Entries of every list: static, from the patch, edited, deleted,
-		// with wildcards and bytes above 127.
-		static Shape_info sample() {
-			Shape_info info;
-			info.add_effective_hp_info(Effective_hp_info(2, 5, 200, in_static_flag));
-			info.add_effective_hp_info(Effective_hp_info(2, -1, 10, from_patch_flag));
-			info.add_effective_hp_info(Effective_hp_info(4, -1, 0, in_static_flag | invalid_flag));
-			info.add_light_info(Light_info(-1, 200, from_patch_flag | edited_flag));
-			info.add_light_info(Light_info(3, 7, in_static_flag));
-			info.add_warmth_info(Warmth_info(1, 255, in_static_flag));
-			Paperdoll_item doll(in_static_flag);
-			doll.world_frame = -1, doll.spot = 102, doll.type = 1, doll.translucent = true;
-			doll.shape = 12, doll.frame = {{3, 4, -1, -1}};
-			info.add_paperdoll_info(doll);
-			info.add_content_rule(Content_rules(-1, true, from_patch_flag));
-			info.add_content_rule(Content_rules(640, false, in_static_flag));
-			info.add_frame_flags(Frame_flags_info(0, -1, 0xffff0003u, in_static_flag));
-			info.add_frame_usecode_info(Frame_usecode_info(1, -1, -1, nullptr, in_static_flag));
-			info.add_frame_usecode_info(Frame_usecode_info(2, -1, 416, nullptr, from_patch_flag));
-			info.add_frame_usecode_info(Frame_usecode_info(3, 0, -1, "use_it", in_static_flag));
-			// An index past the list, a name whose text another index has
-			// first, a no-name line read with its defaults, composites.
-			info.add_frame_name_info(Frame_name_info(0, -1, 0, 5000, -1, in_static_flag));
-			info.add_frame_name_info(Frame_name_info(1, -1, 0, 2, -1, in_static_flag));
-			info.add_frame_name_info(Frame_name_info(2, -1, -255, 0, -255, from_patch_flag));
-			info.add_frame_name_info(Frame_name_info(3, 7, 3, 1, -255, in_static_flag));
-			info.add_frame_name_info(Frame_name_info(4, -1, 1, 3, 2, from_patch_flag));
-			return info;
-		}
 
 		std::map<std::string, int> index;
 		bool                       texts_modified = false;
@@ -170,19 +99,19 @@ TEST(Rows, OrderedSearchPutsAnyValueLastAndKeepsKeyOrder) {
 }
 
 TEST_F(Rows_test, FillThenWriteBackChangesNothing) {
-	Shape_info        info   = sample();
-	const std::string before = describe(info);
+	Shape_info        info   = list_sample();
+	const std::string before = describe_lists(info);
 	for (List_page page : all_pages) {
 		const std::vector<List_row> rows = rows_from_info(page, info, context);
 		write_rows_back(page, info, list_has_entries(page, info), rows, context);
 	}
-	EXPECT_EQ(describe(info), before);
+	EXPECT_EQ(describe_lists(info), before);
 	EXPECT_FALSE(texts_modified);
 	EXPECT_EQ(get_num_misc_names(), 4);
 }
 
 TEST_F(Rows_test, RowsShowEightBitValuesSignedAndTheTextsOfFrameNames) {
-	const Shape_info info = sample();
+	const Shape_info info = list_sample();
 	const auto       hp   = rows_from_info(List_page::effhps, info, context);
 	ASSERT_EQ(hp.size(), 2u);       // the deleted frame 4 is not listed
 	EXPECT_EQ(hp[0].key.second, 5); // any quality sorts last
@@ -225,13 +154,13 @@ TEST_F(Rows_test, AByteOf200IsWrittenBackAs200AfterAnUpdate) {
 
 TEST_F(Rows_test, UncheckedPagesKeepOnlyStaticDeletions) {
 	for (List_page page : all_pages) {
-		Shape_info info = sample();
+		Shape_info info = list_sample();
 		write_rows_back(page, info, false, {}, context);
-		Shape_info expected = sample();
+		Shape_info expected = list_sample();
 		write_rows_back(page, expected, true, {}, context); // the same: no row added
-		EXPECT_EQ(describe(info), describe(expected));
+		EXPECT_EQ(describe_lists(info), describe_lists(expected));
 	}
-	Shape_info info = sample();
+	Shape_info info = list_sample();
 	write_rows_back(List_page::cntrules, info, false, {}, context);
 	ASSERT_EQ(info.cntrules.size(), 1u);
 	EXPECT_EQ(info.cntrules[0].shape, 640);
@@ -242,7 +171,7 @@ TEST_F(Rows_test, UncheckedPagesKeepOnlyStaticDeletions) {
 
 TEST_F(Rows_test, QualityHitPointsDropOnlyWhenTheClassLostItsQualities) {
 	for (bool drop : {false, true}) {
-		Shape_info info           = sample();
+		Shape_info info           = list_sample();
 		const auto rows           = rows_from_info(List_page::effhps, info, context);
 		context.drop_hp_qualities = drop;
 		write_rows_back(List_page::effhps, info, true, rows, context);
@@ -317,7 +246,7 @@ TEST_F(Rows_test, UpdatedFrameNamesFindOrAddTheirMiscNames) {
 }
 
 TEST_F(Rows_test, AnUpdatedFrameNameKeepsItsIndexWhileItsTextStays) {
-	Shape_info info = sample();
+	Shape_info info = list_sample();
 	auto       rows = rows_from_info(List_page::framenames, info, context);
 	// Row 1 reads misc 2 ("sword", whose text misc 0 has first); only its
 	// composite changes.
