@@ -733,9 +733,12 @@ void build_list_views(ZorelStudio& studio) {
 	Shape_file_info* file  = window_file(studio);
 	Vga_file*        vga   = file ? file->get_vga_file() : nullptr;
 	const int        shape = window_shape(studio);
-	prepare_list_views(studio, vga && shape >= 0 && shape < vga->get_num_shapes()
-	                                   ? vga->get_num_frames(shape)
-	                                   : 0);
+	int              n     = 0;
+	if (vga && shape >= 0 && shape < vga->get_num_shapes()) {
+		vga->get_shape(shape, 0); // the count is known once the shape is read
+		n = vga->get_num_frames(shape);
+	}
+	prepare_list_views(studio, n);
 }
 
 void fill_list_pages(ZorelStudio& studio, Shape_info& info, int, int) {
