@@ -400,3 +400,30 @@ TEST_F(List_pages, QualitiesFollowTheShapeClass) {
 	EXPECT_FALSE(plain.hpinf[0].is_invalid());
 	EXPECT_EQ(plain.hpinf[0].quality, 5);
 }
+
+TEST_F(List_pages, FrameFlagsUpdateKeepsTheBitsNoToggleShows) {
+	Shape_info info;
+	info.add_frame_flags(Frame_flags_info(1, -1, 0xabcd0003u, in_static_flag));
+	open(info);
+	EXPECT_TRUE(studio->get_toggle("shinfo_frameflags_flag0"));
+	EXPECT_FALSE(studio->get_toggle("shinfo_frameflags_flag2"));
+	studio->set_toggle("shinfo_frameflags_flag0", false);
+	studio->set_toggle("shinfo_frameflags_flag12", true);
+	click("shinfo_frameflags_update");
+	// A new row has only the toggles' bits.
+	studio->set_spin("shinfo_frameflags_frame_num", 2);
+	click("shinfo_frameflags_update");
+	apply(info);
+	ASSERT_EQ(info.frflagsinf.size(), 2u);
+	EXPECT_EQ(info.frflagsinf[0].flags, 0xabcd1002u);
+	EXPECT_TRUE(info.frflagsinf[0].is_edited());
+	EXPECT_EQ(info.frflagsinf[1].flags, 0x1002u);
+	// The warmth and world-frame spins reach the shape's last frame.
+	const int last = shapes()->get_num_frames(test_shape) - 1;
+	for (const char* id : {"shinfo_warmth_frame_num", "shinfo_objpaperdoll_wframe"}) {
+		double low = -1, high = -1;
+		gtk_spin_button_get_range(GTK_SPIN_BUTTON(widget(id)), &low, &high);
+		EXPECT_EQ(int(low), 0) << id;
+		EXPECT_EQ(int(high), last) << id;
+	}
+}
