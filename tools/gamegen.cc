@@ -30,6 +30,7 @@ namespace {
 	        {"xform.tbl", write_xform_tbl},          {"u7chunks", write_u7chunks},
 	        {"patch folder", write_patch_folder},    {"demo.pal", write_pal_file},
 	        {"patch/npcs.pre", write_npc_presets},
+	        {"patch/shape_info.txt", write_patch_shape_info},
 	        {"shapes.vga.grp", write_shape_groups},  {"font0000.vga", write_font0000_vga},
 	        {"usecode", write_usecode},              {"source/usecode.uc", write_usecode_source},
 	        {"mods/sample", write_sample_mod},

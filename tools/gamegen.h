@@ -53,6 +53,8 @@ void write_palettes_flx(const Game_generator& gen);
 void write_text_flx(const Game_generator& gen);
 // gamegen_shapeinfo.cc: the .dat files and the text shape data files
 void write_shape_info(const Game_generator& gen);
+// <PATCH>/shape_info.txt and paperdol_info.txt: list entries and deletions
+void write_patch_shape_info(const Game_generator& gen);
 // gamegen_opening.cc: translucency tables, terrain, the patch folder, a
 // palette file, user groups, a static font0000.vga
 void write_xform_tbl(const Game_generator& gen);

@@ -330,6 +330,58 @@ namespace {
 		Patch_at_static& operator=(const Patch_at_static&) = delete;
 	};
 
+	// The shape with entries on every list page of the shape window: these
+	// in the static data, more and deletions of some in the patch folder.
+	constexpr int list_showcase = 176;
+
+	void add_list_showcase(Shape_info& info) {
+		info.clear_effective_hp_info(), info.clear_light_info(), info.clear_warmth_info(),
+		        info.clear_paperdoll_info();
+		info.clear_content_rules(), info.clear_frame_flags(), info.clear_frame_usecode_info();
+		info.clear_frame_name_info();
+		info.add_effective_hp_info(Effective_hp_info(0, -1, 12, edited_flag));
+		info.add_effective_hp_info(Effective_hp_info(1, -1, 200, edited_flag));
+		info.add_light_info(Light_info(1, 5, edited_flag));
+		info.add_light_info(Light_info(-1, 2, edited_flag));
+		info.add_warmth_info(Warmth_info(-1, 3, edited_flag));
+		Paperdoll_item cloak(edited_flag);
+		cloak.world_frame = -1, cloak.spot = 3, cloak.type = 1, cloak.shape = 10;
+		info.add_paperdoll_info(cloak);
+		Paperdoll_item ring(edited_flag);
+		ring.world_frame = 0, ring.spot = 1, ring.shape = 11, ring.frame = {{1, -1, -1, -1}};
+		info.add_paperdoll_info(ring);
+		info.add_content_rule(Content_rules(500, true, edited_flag));
+		info.add_content_rule(Content_rules(-1, false, edited_flag));
+		info.add_frame_flags(Frame_flags_info(0, -1, 0x5, edited_flag));
+		info.add_frame_usecode_info(Frame_usecode_info(1, -1, 0x900, nullptr, edited_flag));
+		info.add_frame_usecode_info(Frame_usecode_info(2, -1, -1, "demo_use", edited_flag));
+		info.add_frame_name_info(Frame_name_info(0, -1, 0, 30, -1, edited_flag));
+		info.add_frame_name_info(Frame_name_info(1, -1, 1, 31, -255, edited_flag));
+		info.add_frame_name_info(Frame_name_info(2, -1, 3, 32, 33, edited_flag));
+	}
+
+	// The list showcase's patch: an entry more on every page, and static
+	// entries deleted on four pages.
+	void add_list_showcase_patch(Shape_info& info) {
+		constexpr unsigned deleted = in_static_flag | invalid_flag;
+		info.add_effective_hp_info(Effective_hp_info(2, -1, 7, edited_flag));
+		info.add_light_info(Light_info(3, 9, edited_flag));
+		info.add_light_info(Light_info(1, 0, deleted));
+		info.add_warmth_info(Warmth_info(2, 4, edited_flag));
+		Paperdoll_item belt(edited_flag);
+		belt.world_frame = 1, belt.spot = 0, belt.type = 1, belt.shape = 12;
+		info.add_paperdoll_info(belt);
+		Paperdoll_item ring(deleted);
+		ring.world_frame = 0, ring.spot = 1;
+		info.add_paperdoll_info(ring);
+		info.add_content_rule(Content_rules(600, true, edited_flag));
+		info.add_content_rule(Content_rules(500, true, deleted));
+		info.add_frame_flags(Frame_flags_info(1, -1, 0x2, edited_flag));
+		info.add_frame_usecode_info(Frame_usecode_info(3, -1, 0x901, nullptr, edited_flag));
+		info.add_frame_name_info(Frame_name_info(3, -1, 0, 34, -1, edited_flag));
+		info.add_frame_name_info(Frame_name_info(2, -1, -1, -1, -1, deleted));
+	}
+
 	// Fixed shapes the browsers show in every form: 160 to 164 animated
 	// with a record of each type, 165 animated without a record, 166 with a
 	// frame delay of 0, 167 and 168 translucent, 170 to 174 with a frame
@@ -348,6 +400,8 @@ namespace {
 			}
 		} else if (shape == 167 || shape == 168) {
 			info.tfa[2] = static_cast<std::uint8_t>(info.tfa[2] | 128);
+		} else if (shape == list_showcase) {
+			add_list_showcase(info);
 		} else if (shape >= 170 && shape <= 174) {
 			info.clear_frame_name_info();
 			auto name     = edited<Frame_name_info>();
@@ -381,4 +435,15 @@ void write_shape_info(const Game_generator& gen) {
 	shapes.write_info(DEVEL_GAME);
 	Monster_info::clear_equip();
 	Gump_info::clear_all();
+}
+
+void write_patch_shape_info(const Game_generator& gen) {
+	const std::string patch = gen.game_path("patch");
+	make_directory(patch.c_str(), 0755, true);
+	Shapes_vga_file shapes(gen.static_path("shapes.vga").c_str());
+	add_list_showcase_patch(shapes.create_info(list_showcase));
+	add_system_path("<PATCH>", patch);
+	shapes.save_shape_info_text(DEVEL_GAME);
+	shapes.save_paperdoll_info_text(DEVEL_GAME);
+	clear_system_path("<PATCH>");
 }

@@ -14,6 +14,7 @@
 #include "mapedit/shapefile.h"
 #include "mapedit/studio.h"
 #include "shapes/items.h"
+#include "shapes/shapevga.h"
 #include "shapes/vgafile.h"
 #include "tests/mapedit/guikit.h"
 #include "tests/mapedit/listrowskit.h"
@@ -54,10 +55,12 @@ namespace {
 				return;
 			}
 			write_config("<default_game>testgame</default_game>");
-			std::filesystem::copy(std::string(ZOREL_DEMO_GAME) + "/static",
-			                      home.file("testgame/static"),
-			                      std::filesystem::copy_options::recursive |
-			                              std::filesystem::copy_options::overwrite_existing);
+			for (const char* folder : {"/static", "/patch"}) {
+				std::filesystem::copy(std::string(ZOREL_DEMO_GAME) + folder,
+				                      home.file(std::string("testgame") + folder),
+				                      std::filesystem::copy_options::recursive |
+				                              std::filesystem::copy_options::overwrite_existing);
+			}
 			start();
 			ASSERT_TRUE(studio->game_is_open());
 			if (!widget("shinfo_shape_class")) {
@@ -426,4 +429,23 @@ TEST_F(List_pages, FrameFlagsUpdateKeepsTheBitsNoToggleShows) {
 		EXPECT_EQ(int(low), 0) << id;
 		EXPECT_EQ(int(high), last) << id;
 	}
+}
+
+TEST_F(List_pages, TheDemoGamesStaticPatchAndDeletedEntriesGoBackAsLoaded) {
+	auto* vga = dynamic_cast<Shapes_vga_file*>(shapes());
+	ASSERT_NE(vga, nullptr);
+	vga->read_info(studio->get_game_type(), true);
+	Shape_info& info = vga->create_info(176);
+	ASSERT_FALSE(info.objpaperdoll.empty());
+	const std::string before = describe_lists(info);
+	test_shape               = 176;
+	open(info);
+	EXPECT_EQ(rows("objpaperdoll"), 2); // the deleted ring is not listed
+	EXPECT_EQ(rows("cntrules"), 3);
+	EXPECT_EQ(cell("effhps", 2, 2), 7); // from the patch
+	EXPECT_EQ(cell("effhps", 2, 3), 1);
+	EXPECT_EQ(cell("effhps", 1, 2), -56);
+	apply(info);
+	EXPECT_EQ(describe_lists(info), before);
+	EXPECT_FALSE(studio->texts_modified);
 }
