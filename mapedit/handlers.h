@@ -266,6 +266,27 @@ G_MODULE_EXPORT void on_shinfo_animation_type_changed(GtkWidget* widget, gpointe
 // Shape-information list pages (mapedit/shapeedit_lists.cc).
 G_MODULE_EXPORT void on_shinfo_shape_class_changed(GtkComboBox* combo, gpointer user);
 G_MODULE_EXPORT void on_shinfo_ready_spot_changed(GtkComboBox* combo, gpointer user);
+G_MODULE_EXPORT void on_shinfo_effhps_update_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_shinfo_effhps_remove_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_shinfo_brightness_update_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_shinfo_brightness_remove_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_shinfo_warmth_update_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_shinfo_warmth_remove_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_shinfo_objpaperdoll_update_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_shinfo_objpaperdoll_remove_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_shinfo_cntrules_update_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_shinfo_cntrules_remove_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_shinfo_frameflags_update_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_shinfo_frameflags_remove_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_shinfo_frameusecode_update_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_shinfo_frameusecode_remove_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_shinfo_framenames_update_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_shinfo_framenames_remove_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_shinfo_frameusecode_browse_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_shinfo_objpaperdoll_spot_changed(GtkComboBox* combo, gpointer user);
+G_MODULE_EXPORT void on_shinfo_framenames_name_type_changed(GtkComboBox* combo, gpointer user);
+G_MODULE_EXPORT void on_shinfo_framenames_comp_type_changed(GtkComboBox* combo, gpointer user);
+G_MODULE_EXPORT void on_shinfo_framenames_comp_msg_type_changed(GtkComboBox* combo, gpointer user);
 
 // Edit tiled and new shape (shape browser).
 G_MODULE_EXPORT void on_export_tiles_okay_clicked(GtkButton* button, gpointer user);
