@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <string>
 
-#include "mapedit/handlers.h"
 #include "mapedit/shapeedit_pages.h"
 #include "mapedit/shapefile.h"
 #include "mapedit/studio.h"
@@ -20,33 +19,6 @@
 #include "tests/mapedit/listrowskit.h"
 
 namespace {
-	// The shape page's widgets the list pages read, for a builder file
-	// whose shape page does not hold them yet.
-	const char* const stand_ins = R"(<interface>
-  <object class="GtkWindow" id="list_test_stand_ins">
-    <child>
-      <object class="GtkBox" id="list_test_stand_in_box">
-        <property name="visible">True</property>
-        <child><object class="GtkComboBoxText" id="shinfo_shape_class">
-          <items><item>0</item><item>2</item><item>3</item><item>4</item><item>5</item>
-          <item>6</item><item>7</item><item>8</item><item>9</item><item>11</item>
-          <item>12</item><item>13</item><item>14</item></items></object></child>
-        <child><object class="GtkComboBoxText" id="shinfo_ready_spot">
-          <items><item>0</item><item>1</item><item>2</item><item>3</item><item>4</item>
-          <item>5</item><item>6</item><item>7</item><item>8</item><item>9</item><item>10</item>
-          <item>11</item><item>12</item><item>13</item><item>14</item><item>15</item>
-          <item>16</item><item>17</item><item>18</item></items></object></child>
-        <child><object class="GtkComboBoxText" id="shinfo_altready1_spot">
-          <items><item>0</item><item>1</item><item>2</item><item>3</item><item>4</item>
-          <item>5</item><item>6</item><item>7</item><item>8</item></items></object></child>
-        <child><object class="GtkComboBoxText" id="shinfo_mountaintop_type">
-          <items><item>0</item><item>1</item><item>2</item></items></object></child>
-        <child><object class="GtkCheckButton" id="shinfo_transl_check"/></child>
-      </object>
-    </child>
-  </object>
-</interface>)";
-
 	class List_pages : public Studio_test {
 	protected:
 		void SetUp() override {
@@ -63,14 +35,6 @@ namespace {
 			}
 			start();
 			ASSERT_TRUE(studio->game_is_open());
-			if (!widget("shinfo_shape_class")) {
-				ASSERT_TRUE(
-				        gtk_builder_add_from_string(studio->get_builder(), stand_ins, -1, nullptr));
-				g_signal_connect(widget("shinfo_shape_class"), "changed",
-				                 G_CALLBACK(on_shinfo_shape_class_changed), nullptr);
-				g_signal_connect(widget("shinfo_ready_spot"), "changed",
-				                 G_CALLBACK(on_shinfo_ready_spot_changed), nullptr);
-			}
 			misc_before = get_num_misc_names();
 			// An object shape with frames enough for every key below.
 			for (test_shape = 150; test_shape < shapes()->get_num_shapes(); test_shape++) {
@@ -84,20 +48,15 @@ namespace {
 
 		Vga_file* shapes() { return studio->get_shapes_file()->get_vga_file(); }
 
-		// What the window does for the list pages when it opens on the
-		// shape: the file and number, the item name, the class, then the
-		// views and the fill.
+		// Opens the window on the shape with the information, after the
+		// class the combo is to show (its index).
 		void open(Shape_info& info, int shape_class_index = 0) {
-			GtkWidget* win = studio->get_shape_window();
-			ASSERT_NE(win, nullptr);
-			g_object_set_data(G_OBJECT(win), "file_info", studio->get_shapes_file());
-			g_object_set_data(G_OBJECT(win), "user_data", &info);
-			studio->set_spin_with_range("shinfo_shape", test_shape, 0, 2047);
-			studio->set_entry("shinfo_name", "apple");
-			studio->set_combo_index("shinfo_shape_class", shape_class_index);
-			build_list_views(*studio);
-			studio->fill_shape_info(&info, widget("shinfo_notebook"), test_shape, 0);
-			gtk_widget_show(win);
+			const int classes[] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14};
+			info.set_shape_class(classes[shape_class_index]);
+			studio->close_shape_window();
+			studio->open_shape_window(test_shape, 0, studio->get_shapes_file(), "apple", &info);
+			ASSERT_TRUE(gtk_widget_get_visible(studio->get_shape_window()));
+			ASSERT_EQ(studio->get_combo_index("shinfo_shape_class"), shape_class_index);
 			pump(20);
 		}
 		void apply(Shape_info& info) { save_list_pages(*studio, info, test_shape, 0); }
