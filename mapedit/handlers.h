@@ -345,6 +345,14 @@ G_MODULE_EXPORT void     on_npc_presets_list_row_activated(GtkTreeView* view, Gt
                                                            GtkTreeViewColumn* column,
                                                            gpointer user);
 G_MODULE_EXPORT void     on_npc_presets_list_cursor_changed(GtkTreeView* view, gpointer user);
+// Monster equipment window (mapedit/equipedit.cc).
+G_MODULE_EXPORT void     on_equip_recnum_changed(GtkSpinButton* spin, gpointer user);
+G_MODULE_EXPORT void     on_equip_apply_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_equip_okay_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void     on_equip_cancel_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT gboolean on_equip_window_delete_event(GtkWidget* widget, GdkEvent* event,
+                                                      gpointer user);
+G_MODULE_EXPORT void     on_equip_new_clicked(GtkButton* button, gpointer user);
 }
 
 // Connected in code.

@@ -244,6 +244,7 @@ void ZorelStudio::set_game(const std::string& game, const std::string& mod) {
 	close_combo_editor();
 	// Before the files its previews draw from go.
 	drop_shape_window_game();
+	close_equip_window();
 	clear_editing_files();
 	// 2, 3. A failed lookup leaves the open game as it was.
 	const int old_game = game_index;

@@ -2,6 +2,7 @@
 #include "mapedit/studio.h"
 
 #include "mapedit/comboeditor.h"
+#include "mapedit/equipedit.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -173,6 +174,7 @@ ZorelStudio::~ZorelStudio() {
 	// Before the builder's windows it draws on.
 	combo_editor.reset();
 	npc_editor.reset();
+	equip_editor.reset();
 	shut_down_server_link();
 	// A running compile is stopped and reaped; the usecode browser lets its
 	// dialog go before the windows below.

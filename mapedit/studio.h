@@ -42,6 +42,7 @@ class Egg_editor;
 class Object_editor;
 class Barge_editor;
 struct Misc_name_table;
+class Equip_editor;
 
 // Deleters for the GObjects the application object owns.
 struct Gobject_unref {
@@ -413,6 +414,13 @@ public:
 	// The shape information as it was before a preset was applied, for
 	// Cancel; null otherwise.
 	std::unique_ptr<Shape_info> shape_info_backup;
+	// --- Monster equipment (mapedit/equipedit.cc) ---------------------------
+	// Shows equipment record (1 to the count; any other number does
+	// nothing), building the window on first use.
+	void          open_equip_window(int record);
+	// Hides the window and drops its previews (a game change).
+	void          close_equip_window();
+	Equip_editor* get_equip_editor() const { return equip_editor.get(); }
 
 	// --- Editors of the engine's eggs, objects, containers and barges
 	// (mapedit/eggedit.cc, mapedit/objedit.cc) ------------------------------
@@ -560,6 +568,8 @@ private:
 	std::unique_ptr<Object_editor> obj_editor;
 	std::unique_ptr<Object_editor> cont_editor;
 	std::unique_ptr<Barge_editor>  barge_editor;
+	// The monster equipment window, built on first use and kept.
+	std::unique_ptr<Equip_editor> equip_editor;
 };
 
 // The prompt for code without the object at hand.

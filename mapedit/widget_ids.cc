@@ -604,6 +604,14 @@ const Widget_id studio_widget_ids[] = {
         {"shinfo_framenames_frame_draw", "GtkDrawingArea"},
         {"shinfo_framenames_update", "GtkButton"},
         {"shinfo_framenames_remove", "GtkButton"},
+        // Monster equipment window.
+        {"equip_window", "GtkWindow"},
+        {"equip_viewport", "GtkViewport"},
+        {"equip_recnum", "GtkSpinButton"},
+        {"equip_new", "GtkButton"},
+        {"equip_apply", "GtkButton"},
+        {"equip_okay", "GtkButton"},
+        {"equip_cancel", "GtkButton"},
 };
 const std::size_t studio_widget_id_count = sizeof studio_widget_ids / sizeof studio_widget_ids[0];
 
