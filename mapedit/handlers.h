@@ -353,6 +353,25 @@ G_MODULE_EXPORT void     on_equip_cancel_clicked(GtkButton* button, gpointer use
 G_MODULE_EXPORT gboolean on_equip_window_delete_event(GtkWidget* widget, GdkEvent* event,
                                                       gpointer user);
 G_MODULE_EXPORT void     on_equip_new_clicked(GtkButton* button, gpointer user);
+
+// Shape presets in the shape-information window (mapedit/shapepresets.cc).
+G_MODULE_EXPORT void on_preset_new_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_preset_apply_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_preset_apply_from_shape_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_presets_list_row_activated(GtkTreeView* view, GtkTreePath* path,
+                                                   GtkTreeViewColumn* column, gpointer user);
+G_MODULE_EXPORT void on_presets_list_cursor_changed(GtkTreeView* view, gpointer user);
+G_MODULE_EXPORT void on_preset_clone_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_preset_rename_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_preset_delete_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_preset_export_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_preset_import_clicked(GtkButton* button, gpointer user);
+
+// Combat pages of the shape-information window (mapedit/shapeedit_combat.cc).
+G_MODULE_EXPORT void on_open_equip_button_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_shinfo_weapon_uc_browse_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_shinfo_weapon_usecode_browse_clicked(GtkButton* button, gpointer user);
+G_MODULE_EXPORT void on_shinfo_ammo_usecode_browse_clicked(GtkButton* button, gpointer user);
 }
 
 // Connected in code.

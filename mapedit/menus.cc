@@ -92,7 +92,9 @@ void ZorelStudio::send_u16(Server_message_type type, int value) {
 
 bool ZorelStudio::save_all() {
 	bool ok = save_groups();
-	// Presets: their windows and files are not held by the editor yet.
+	// A preset file that could not be written stays modified, and the
+	// close prompt must not take it for saved.
+	ok = save_shape_presets() && ok;
 	ok = save_npc_presets() && ok;
 	if (files) {
 		check_editing_files();
@@ -345,7 +347,7 @@ G_MODULE_EXPORT void on_save_groups1_activate(GtkMenuItem*, gpointer) {
 	studio().save_groups();
 }
 G_MODULE_EXPORT void on_save_presets1_activate(GtkMenuItem*, gpointer) {
-	not_built_yet("save_shape_presets");
+	studio().save_shape_presets();
 	studio().save_npc_presets();
 }
 G_MODULE_EXPORT void on_reload_css_activate(GtkMenuItem*, gpointer) {

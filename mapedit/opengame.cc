@@ -18,6 +18,7 @@
 #include "mapedit/handlers.h"
 #include "mapedit/notbuilt.h"
 #include "mapedit/objbrowser.h"
+#include "mapedit/presetfile.h"
 #include "mapedit/studio.h"
 #include "shapes/gumpinf.h"
 #include "shapes/items.h"
@@ -290,7 +291,7 @@ void ZorelStudio::set_game(const std::string& game, const std::string& mod) {
 	reset_texts();
 	Gump_info::clear_all();
 	// 10. Presets and the group windows and editors are made by their windows.
-	not_built_yet("presets");
+	shape_presets.reset();
 	npc_presets.reset();
 	shape_info_modified = shape_data_modified = texts_modified = npcs_modified = false;
 	// A reply still awaited belongs to the old game's windows.
@@ -330,7 +331,7 @@ void ZorelStudio::set_game(const std::string& game, const std::string& mod) {
 	setup_file_list();
 	set_browser("", nullptr);
 	// 22, 23.
-	not_built_yet("Shape_preset_file");
+	load_shape_presets();
 	load_npc_presets();
 	// 24.
 	set_engine_controls_sensitive(false);

@@ -3,6 +3,7 @@
 
 #include "mapedit/comboeditor.h"
 #include "mapedit/equipedit.h"
+#include "mapedit/presetfile.h"
 
 #include <cstdio>
 #include <cstdlib>

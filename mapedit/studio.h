@@ -311,8 +311,6 @@ public:
 	// The close prompt of closing and Quit: false when the user cancelled,
 	// or answered Yes and saving failed (nothing unsaved may be lost).
 	bool may_close();
-	// The presets' windows are not built: never modified, nothing to save.
-	bool shape_presets_modified() const { return false; }
 
 	// --- Menus and tool controls (mapedit/menus.cc) --------------------------
 	// Saves everything; false when some part could not be written (shown
@@ -349,6 +347,8 @@ public:
 	// The modal chooser of usecode functions: the chosen name (or number
 	// as "%05xH"), empty when cancelled. Valid until the next call.
 	const char* choose_usecode(bool restrict_kinds);
+	// The number of the function the last choice took; -1 when cancelled.
+	int get_chosen_usecode_number() const;
 
 	// --- Games and mods (mapedit/gameselect.cc) ------------------------------
 	void open_game_dialog(bool new_mod);
@@ -443,6 +443,22 @@ public:
 	Object_editor* get_obj_editor() const { return obj_editor.get(); }
 	Object_editor* get_cont_editor() const { return cont_editor.get(); }
 	Barge_editor*  get_barge_editor() const { return barge_editor.get(); }
+
+	// --- Shape presets (mapedit/shapepresets.cc) ----------------------------
+	// Reads <PATCH>/shapes.vga.pre, or starts an empty list for that path
+	// when it is missing or not a presets file (a game opening).
+	void           load_shape_presets();
+	// Writes the presets when they changed; false when the write failed
+	// (they stay modified).
+	bool           save_shape_presets();
+	bool           shape_presets_modified() const;
+	Shape_preset_file* get_shape_presets() const { return shape_presets.get(); }
+	// Refills the shape window's presets_list from the presets.
+	void fill_presets_list();
+	// Replaces the information of the shape the window edits by that of
+	// shape source (the default information when it has none), keeping a
+	// backup for the window's Cancel, and refills the pages.
+	void copy_shape_info_from(int source);
 
 private:
 	friend struct Studio_test_access;
@@ -570,6 +586,8 @@ private:
 	std::unique_ptr<Barge_editor>  barge_editor;
 	// The monster equipment window, built on first use and kept.
 	std::unique_ptr<Equip_editor> equip_editor;
+	// The open game's shape presets.
+	std::unique_ptr<Shape_preset_file> shape_presets;
 };
 
 // The prompt for code without the object at hand.

@@ -1,6 +1,7 @@
 #include "mapedit/ucbrowser.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -121,6 +122,7 @@ void Usecode_browser::fill() {
 
 void Usecode_browser::accept() {
 	choice.clear();
+	choice_number = -1;
 	GtkTreeModel* model = nullptr;
 	GtkTreeIter   iter;
 	if (gtk_tree_selection_get_selected(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), &model,
@@ -129,6 +131,8 @@ void Usecode_browser::accept() {
 		gchar* number = nullptr;
 		gtk_tree_model_get(model, &iter, name_column, &name, number_column, &number, -1);
 		choice = name && *name ? name : (number ? number : "");
+		// The number column reads "%05xH".
+		choice_number = number && *number ? static_cast<int>(std::strtoul(number, nullptr, 16)) : -1;
 		g_free(name);
 		g_free(number);
 		std::cout << "selected row is: " << choice << std::endl;
@@ -138,6 +142,7 @@ void Usecode_browser::accept() {
 
 void Usecode_browser::cancel() {
 	choice.clear();
+	choice_number = -1;
 	gtk_widget_hide(dialog);
 }
 
@@ -178,6 +183,10 @@ const char* ZorelStudio::choose_usecode(bool restrict_kinds) {
 		gtk_main_iteration_do(TRUE);
 	}
 	return usecode_browser->get_choice().c_str();
+}
+
+int ZorelStudio::get_chosen_usecode_number() const {
+	return usecode_browser ? usecode_browser->get_choice_number() : -1;
 }
 
 extern "C" G_MODULE_EXPORT void on_usecodes_ok_clicked(GtkButton* button, gpointer) {

@@ -32,6 +32,8 @@ public:
 
 	GtkWidget*         get_dialog() const { return dialog; }
 	const std::string& get_choice() const { return choice; }
+	// The chosen row's function number; -1 without a choice.
+	int get_choice_number() const { return choice_number; }
 
 private:
 	ZorelStudio&  studio;
@@ -39,6 +41,7 @@ private:
 	GtkWidget*    view;
 	GtkTreeStore* store;
 	std::string   choice;
+	int           choice_number = -1;
 };
 
 // Orders two rows by the text of the column in user (g_utf8_collate); a

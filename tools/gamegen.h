@@ -60,8 +60,9 @@ void write_patch_shape_info(const Game_generator& gen);
 void write_xform_tbl(const Game_generator& gen);
 void write_u7chunks(const Game_generator& gen);
 void write_patch_folder(const Game_generator& gen);
-// gamegen_presets.cc: <out>/patch/npcs.pre
+// gamegen_presets.cc: <out>/patch/npcs.pre and <out>/patch/shapes.vga.pre
 void write_npc_presets(const Game_generator& gen);
+void write_shape_presets(const Game_generator& gen);
 void write_pal_file(const Game_generator& gen);
 void write_shape_groups(const Game_generator& gen);
 void write_font0000_vga(const Game_generator& gen);

@@ -1,5 +1,5 @@
-// The demo game's NPC presets: <out>/patch/npcs.pre, written by the
-// editor's own presets file.
+// The demo game's presets: <out>/patch/npcs.pre and <out>/patch/shapes.vga.pre,
+// written by the editor's own presets file.
 #include <string>
 
 #include "files/exceptions.h"
@@ -39,5 +39,17 @@ void write_npc_presets(const Game_generator& gen) {
 	}
 	if (!file.write()) {
 		throw file_write_exception(file.get_path(), __FILE__, __LINE__);
+	}
+}
+
+void write_shape_presets(const Game_generator& gen) {
+	Shape_preset_file presets(gen.game_path("patch/shapes.vga.pre"));
+	presets.create("Tree")->set("shape_number", "300");
+	presets.create("Wall")->set("shape_number", "150");
+	presets.create("Crate")->set("shape_number", "0");
+	// A preset whose template was never chosen.
+	presets.create("Unfinished");
+	if (!presets.write()) {
+		throw file_write_exception(presets.get_path(), __FILE__, __LINE__);
 	}
 }

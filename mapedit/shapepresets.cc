@@ -1,0 +1,404 @@
+// Shape presets in the editor: the game's presets file (read when a game
+// opens, written by save-all and the save-presets command), the list of the
+// shape-information window and its buttons. A preset names a template
+// shape; copying it replaces the edited shape's whole information, with a
+// backup that the window's Cancel restores.
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "files/utils.h"
+#include "mapedit/handlers.h"
+#include "mapedit/presetfile.h"
+#include "mapedit/responder.h"
+#include "mapedit/shapefile.h"
+#include "mapedit/studio.h"
+#include "shapes/shapevga.h"
+
+namespace {
+	ZorelStudio& studio() {
+		return *ZorelStudio::get_instance();
+	}
+
+	enum Presets_column { name_column = 0, picture_column = 1, number_column = 2 };
+
+	GtkWindow* shape_window() {
+		GtkWidget* w = studio().get_widget("shape_window");
+		return w ? GTK_WINDOW(w) : nullptr;
+	}
+
+	bool shape_window_shown() {
+		GtkWidget* w = studio().get_widget("shape_window");
+		return w && gtk_widget_get_visible(w);
+	}
+
+	// The name in column 0 of the selected row; empty without a selection
+	// (or for a row without a name).
+	std::string selected_preset_name() {
+		GtkWidget* view = studio().get_widget("presets_list");
+		if (!view) {
+			return {};
+		}
+		GtkTreeSelection* sel   = gtk_tree_view_get_selection(GTK_TREE_VIEW(view));
+		GtkTreeModel*     model = nullptr;
+		GtkTreeIter       iter;
+		if (!gtk_tree_selection_get_selected(sel, &model, &iter)) {
+			return {};
+		}
+		gchar* name = nullptr;
+		gtk_tree_model_get(model, &iter, name_column, &name, -1);
+		std::string result = name ? name : "";
+		g_free(name);
+		return result;
+	}
+
+	// The preset's template shape, or -1 without one.
+	int preset_shape(const Shape_preset& preset) {
+		if (!preset.has("shape_number")) {
+			return -1;
+		}
+		const int n = parse_num_entry_text(preset.get("shape_number").c_str(), -1);
+		return n < 0 ? -1 : n;
+	}
+
+	Shapes_vga_file* main_shapes() {
+		Shape_file_info* info = studio().get_shapes_file();
+		return info ? dynamic_cast<Shapes_vga_file*>(info->get_vga_file()) : nullptr;
+	}
+
+	// Frame 0 of the template at half size, translucent as its information
+	// says; null when there is nothing to show.
+	GdkPixbuf* preset_picture(int shape) {
+		Shapes_vga_file* shapes = main_shapes();
+		if (shape < 0 || !shapes) {
+			return nullptr;
+		}
+		const bool translucent = shapes->info_for_shape(shape).is_translucent();
+		GdkPixbuf* full        = studio().get_shape_pixbuf(shapes, shape, 0, true, translucent);
+		if (!full) {
+			return nullptr;
+		}
+		// At least one pixel each way: a 1-pixel frame halves to nothing.
+		const int  w     = std::max(1, gdk_pixbuf_get_width(full) / 2);
+		const int  h     = std::max(1, gdk_pixbuf_get_height(full) / 2);
+		GdkPixbuf* small = gdk_pixbuf_scale_simple(full, w, h, GDK_INTERP_BILINEAR);
+		g_object_unref(full);
+		return small;
+	}
+
+	// The modal question for a preset's name; empty when cancelled.
+	std::string ask_preset_name(const char* question, const std::string& start) {
+		Question q;
+		q.kind         = Question_kind::text;
+		q.text         = question;
+		q.initial_text = start;
+		q.parent       = shape_window();
+		const Answer a = ask_user(q);
+		return a.choice == 0 ? a.text : std::string();
+	}
+
+	std::string patch_folder() {
+		return is_system_path_defined("<PATCH>") ? get_system_path("<PATCH>") : std::string();
+	}
+
+	Question preset_file_question(Question_kind kind, const char* title) {
+		Question q;
+		q.kind           = kind;
+		q.text           = title;
+		q.filter_name    = "Preset files (*.pre)";
+		q.filter_pattern = "*.pre";
+		q.start_folder   = patch_folder();
+		q.parent         = shape_window();
+		return q;
+	}
+} // namespace
+
+// --- The game's presets file -------------------------------------------------------
+
+void ZorelStudio::load_shape_presets() {
+	const std::string path = get_system_path("<PATCH>") + "/shapes.vga.pre";
+	shape_presets.reset();
+	if (file_exists(path)) {
+		shape_presets = Shape_preset_file::read_new(path);
+	}
+	// A missing or unreadable file gives an empty list; a save of changed
+	// presets then replaces it.
+	if (!shape_presets) {
+		shape_presets = std::make_unique<Shape_preset_file>(path);
+	}
+}
+
+bool ZorelStudio::save_shape_presets() {
+	if (!shape_presets || !shape_presets->is_modified()) {
+		return true;
+	}
+	// A failed write keeps the presets marked unsaved.
+	return shape_presets->write();
+}
+
+bool ZorelStudio::shape_presets_modified() const {
+	return shape_presets && shape_presets->is_modified();
+}
+
+void ZorelStudio::fill_presets_list() {
+	GtkWidget* view = get_widget("presets_list");
+	if (!shape_presets || !view) {
+		return;
+	}
+	GtkListStore* store = GTK_LIST_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(view)));
+	if (!store) {
+		return;
+	}
+	gtk_list_store_clear(store);
+	for (const auto& preset : shape_presets->get_presets()) {
+		const int  shape      = preset_shape(*preset);
+		GdkPixbuf* picture    = preset_picture(shape);
+		char       number[16] = "";
+		if (preset->has("shape_number")) {
+			std::snprintf(number, sizeof number, "%d",
+			              parse_num_entry_text(preset->get("shape_number").c_str(), -1));
+		}
+		GtkTreeIter iter;
+		gtk_list_store_append(store, &iter);
+		gtk_list_store_set(store, &iter, name_column, preset->get_name().c_str(), picture_column,
+		                   picture, number_column, number, -1);
+		if (picture) {
+			g_object_unref(picture);
+		}
+	}
+}
+
+void ZorelStudio::copy_shape_info_from(int source) {
+	GtkWidget* window = get_widget("shape_window");
+	auto* info = window ? static_cast<Shape_info*>(g_object_get_data(G_OBJECT(window), "user_data"))
+	                    : nullptr;
+	if (!info) {
+		return;
+	}
+	Shapes_vga_file* shapes = main_shapes();
+	if (!shapes) {
+		alert("Cannot access shape information");
+		return;
+	}
+	// A copy first: the source may be the edited information itself.
+	const Shape_info from = shapes->info_for_shape(source);
+	// The oldest backup stays, so that Cancel undoes every copy made since
+	// the window was opened or applied.
+	if (!shape_info_backup) {
+		shape_info_backup = std::make_unique<Shape_info>(*info);
+	}
+	*info                 = from;
+	shape_info_modified   = true;
+	shape_window_modified = true;
+	const int shape       = get_num_entry("shinfo_shape");
+	const int frame       = get_spin("shinfo_frame");
+	if (shape >= 0 && frame >= 0) {
+		fill_shape_info(info, get_widget("shinfo_notebook"), shape, frame);
+	}
+}
+
+// --- Handlers --------------------------------------------------------------------
+
+G_MODULE_EXPORT void on_preset_new_clicked(GtkButton*, gpointer) {
+	ZorelStudio& s = studio();
+	const char*  typed =
+            s.get_widget("preset_name_entry") ? s.get_text_entry("preset_name_entry") : nullptr;
+	const std::string name = typed ? typed : "";
+	if (name.empty()) {
+		alert("Please enter a preset name");
+		return;
+	}
+	Shape_preset_file* presets = s.get_shape_presets();
+	if (presets && !shape_window_shown()) {
+		alert("Please open the shape info window first");
+	} else if (presets) {
+		Shape_preset* preset = presets->find(name);
+		if (!preset) {
+			preset = presets->create(name);
+		}
+		preset->clear();
+		const int shape = s.get_num_entry("shinfo_shape");
+		if (shape < 0) {
+			alert("Invalid shape number");
+		} else {
+			preset->set("shape_number", std::to_string(shape));
+			s.fill_presets_list();
+		}
+	}
+	s.set_entry("preset_name_entry", "", true);
+}
+
+G_MODULE_EXPORT void on_preset_apply_clicked(GtkButton*, gpointer) {
+	ZorelStudio&      s    = studio();
+	const std::string name = selected_preset_name();
+	if (name.empty()) {
+		alert("Please select a preset to apply");
+		return;
+	}
+	if (!shape_window_shown()) {
+		alert("Please open the shape info window first");
+		return;
+	}
+	const Shape_preset* preset =
+	        s.get_shape_presets() ? s.get_shape_presets()->find(name) : nullptr;
+	if (!preset || !preset->has("shape_number")) {
+		return;
+	}
+	const int source = parse_num_entry_text(preset->get("shape_number").c_str(), -1);
+	if (source == s.get_num_entry("shinfo_shape")) {
+		return;
+	}
+	if (s.prompt("Apply this preset to the current shape?", "Yes", "No", nullptr, shape_window()) !=
+	    0) {
+		return;
+	}
+	s.copy_shape_info_from(source);
+}
+
+G_MODULE_EXPORT void on_preset_apply_from_shape_clicked(GtkButton*, gpointer) {
+	ZorelStudio& s = studio();
+	if (!shape_window_shown()) {
+		alert("Please open the shape info window first");
+		return;
+	}
+	const int source  = s.get_spin("preset_apply_shape_spin");
+	const int current = s.get_num_entry("shinfo_shape");
+	if (source == current) {
+		return;
+	}
+	char question[128];
+	std::snprintf(question, sizeof question, "Apply shape #%d properties to the current shape #%d?",
+	              source, current);
+	if (s.prompt(question, "Yes", "No", nullptr, shape_window()) != 0) {
+		return;
+	}
+	s.copy_shape_info_from(source);
+}
+
+G_MODULE_EXPORT void on_presets_list_row_activated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*,
+                                                   gpointer) {
+	ZorelStudio&      s    = studio();
+	const std::string name = selected_preset_name();
+	if (name.empty()) {
+		return;
+	}
+	if (!shape_window_shown()) {
+		alert("Please open the shape info window first");
+		return;
+	}
+	const Shape_preset* preset =
+	        s.get_shape_presets() ? s.get_shape_presets()->find(name) : nullptr;
+	GtkWidget* spin = s.get_widget("shinfo_shape");
+	if (!preset || !preset->has("shape_number") || !spin) {
+		return;
+	}
+	// Only what is bound to the number follows (the main preview); the
+	// pages keep the information of the shape the window was opened for.
+	s.set_spin("shinfo_shape", parse_num_entry_text(preset->get("shape_number").c_str(), -1),
+	           gtk_widget_get_sensitive(spin));
+	gtk_widget_activate(spin);
+}
+
+G_MODULE_EXPORT void on_presets_list_cursor_changed(GtkTreeView*, gpointer) {}
+
+G_MODULE_EXPORT void on_preset_clone_clicked(GtkButton*, gpointer) {
+	ZorelStudio&      s    = studio();
+	const std::string name = selected_preset_name();
+	if (name.empty()) {
+		alert("Please select a preset to clone");
+		return;
+	}
+	Shape_preset_file*  presets = s.get_shape_presets();
+	const Shape_preset* preset  = presets ? presets->find(name) : nullptr;
+	if (!preset) {
+		return;
+	}
+	const std::string new_name = ask_preset_name("Enter name for cloned preset:", name);
+	if (new_name.empty() || new_name == name) {
+		return;
+	}
+	// Found again: creating may move the presets.
+	Shape_preset* clone = presets->create(new_name);
+	clone->copy_data(*presets->find(name));
+	s.fill_presets_list();
+}
+
+G_MODULE_EXPORT void on_preset_rename_clicked(GtkButton*, gpointer) {
+	ZorelStudio&      s    = studio();
+	const std::string name = selected_preset_name();
+	if (name.empty()) {
+		alert("Please select a preset to rename");
+		return;
+	}
+	const std::string new_name = ask_preset_name("Enter new name for preset:", name);
+	if (new_name.empty() || new_name == name) {
+		return;
+	}
+	Shape_preset_file* presets = s.get_shape_presets();
+	if (Shape_preset* preset = presets ? presets->find(name) : nullptr) {
+		preset->set_name(new_name);
+		s.fill_presets_list();
+	}
+}
+
+G_MODULE_EXPORT void on_preset_delete_clicked(GtkButton*, gpointer) {
+	ZorelStudio&      s    = studio();
+	const std::string name = selected_preset_name();
+	if (name.empty()) {
+		alert("Please select a preset to delete");
+		return;
+	}
+	const std::string question = "Are you sure you want to delete preset '" + name + "'?";
+	if (s.prompt(question.c_str(), "Yes", "No", nullptr, shape_window()) != 0) {
+		return;
+	}
+	Shape_preset_file* presets = s.get_shape_presets();
+	if (Shape_preset* preset = presets ? presets->find(name) : nullptr) {
+		presets->remove(preset);
+		s.fill_presets_list();
+	}
+}
+
+G_MODULE_EXPORT void on_preset_export_clicked(GtkButton*, gpointer) {
+	ZorelStudio&      s    = studio();
+	const std::string name = selected_preset_name();
+	if (name.empty()) {
+		alert("Please select a preset to export");
+		return;
+	}
+	const Shape_preset* preset =
+	        s.get_shape_presets() ? s.get_shape_presets()->find(name) : nullptr;
+	if (!preset) {
+		return;
+	}
+	const Answer a =
+	        ask_user(preset_file_question(Question_kind::save_file, "Export Preset to File"));
+	if (a.choice != 0 || a.path.empty()) {
+		return;
+	}
+	// A file of its own; the game's presets stay as they are.
+	Shape_preset_file single(a.path);
+	single.create(preset->get_name())->copy_data(*preset);
+	alert("%s", single.write() ? "Preset exported successfully" : "Failed to export preset");
+}
+
+G_MODULE_EXPORT void on_preset_import_clicked(GtkButton*, gpointer) {
+	ZorelStudio& s = studio();
+	const Answer a =
+	        ask_user(preset_file_question(Question_kind::open_file, "Import Presets File"));
+	if (a.choice != 0 || a.path.empty()) {
+		return;
+	}
+	Shape_preset_file other(a.path);
+	if (!other.read(a.path)) {
+		alert("This is not a Shape preset. Import aborted.");
+		return;
+	}
+	if (Shape_preset_file* presets = s.get_shape_presets()) {
+		presets->import_from(other);
+	}
+	s.fill_presets_list();
+	alert("Presets imported successfully");
+}
