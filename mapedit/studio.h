@@ -414,6 +414,7 @@ public:
 	// The shape information as it was before a preset was applied, for
 	// Cancel; null otherwise.
 	std::unique_ptr<Shape_info> shape_info_backup;
+
 	// --- Monster equipment (mapedit/equipedit.cc) ---------------------------
 	// Shows equipment record (1 to the count; any other number does
 	// nothing), building the window on first use.
