@@ -96,11 +96,12 @@ namespace {
 			}
 			return studio.get_num_entry(id);
 		}
-		// A combo and its shape spin hold one value together.
-		int kind_and_shape(const char* combo_id, const char* spin_id, int mapped) {
-			if (unchanged_number(combo_id, studio.get_combo_index(combo_id)) &&
-			    unchanged_number(spin_id, studio.get_spin(spin_id))) {
-				return shown_of(studio.get_widget(combo_id))->stored;
+		// Two widgets (a combo and its shape spin, two combos) hold one
+		// value together.
+		int joint(const char* first, const char* second, int mapped) {
+			if (unchanged_number(first, current(first)) &&
+			    unchanged_number(second, current(second))) {
+				return shown_of(studio.get_widget(first))->stored;
 			}
 			return mapped;
 		}
@@ -126,6 +127,11 @@ namespace {
 		ZorelStudio& studio;
 
 	private:
+		// A spin's value or a combo's index.
+		int current(const char* id) {
+			GtkWidget* w = studio.get_widget(id);
+			return w && GTK_IS_SPIN_BUTTON(w) ? studio.get_spin(id) : studio.get_combo_index(id);
+		}
 		bool unchanged_number(const char* id, int now) {
 			const Shown* s = shown_of(studio.get_widget(id));
 			return s && s->value == now;
@@ -177,33 +183,31 @@ namespace {
 		return index == 1 ? -1 : index == 2 ? -3 : shape;
 	}
 
-	const char* const weapon_powers[8] = {"shinfo_weapon_pow0", "shinfo_weapon_pow1",
-	                                      "shinfo_weapon_pow2", "shinfo_weapon_pow3",
-	                                      "shinfo_weapon_pow4", "shinfo_weapon_pow5",
-	                                      "shinfo_weapon_pow6", "shinfo_weapon_pow7"};
-	const char* const ammo_powers[8]   = {"shinfo_ammo_pow0", "shinfo_ammo_pow1", "shinfo_ammo_pow2",
-	                                      "shinfo_ammo_pow3", "shinfo_ammo_pow4", "shinfo_ammo_pow5",
-	                                      "shinfo_ammo_pow6", "shinfo_ammo_pow7"};
-	const char* const armor_immunities[8] = {
-	        "shinfo_armor_immun0", "shinfo_armor_immun1", "shinfo_armor_immun2",
-	        "shinfo_armor_immun3", "shinfo_armor_immun4", "shinfo_armor_immun5",
-	        "shinfo_armor_immun6", "shinfo_armor_immun7"};
-	const char* const actor_flags[8] = {"shinfo_actor_flag0", "shinfo_actor_flag1",
-	                                    "shinfo_actor_flag2", "shinfo_actor_flag3",
-	                                    "shinfo_actor_flag4", "shinfo_actor_flag5",
-	                                    "shinfo_actor_flag6", "shinfo_actor_flag7"};
-	const char* const monster_vulns[8] = {
-	        "shinfo_monster_vuln0", "shinfo_monster_vuln1", "shinfo_monster_vuln2",
-	        "shinfo_monster_vuln3", "shinfo_monster_vuln4", "shinfo_monster_vuln5",
-	        "shinfo_monster_vuln6", "shinfo_monster_vuln7"};
-	const char* const monster_immunities[8] = {
-	        "shinfo_monster_immun0", "shinfo_monster_immun1", "shinfo_monster_immun2",
-	        "shinfo_monster_immun3", "shinfo_monster_immun4", "shinfo_monster_immun5",
-	        "shinfo_monster_immun6", "shinfo_monster_immun7"};
-	const char* const monster_flags[8] = {
-	        "shinfo_monster_flag0", "shinfo_monster_flag1", "shinfo_monster_flag2",
-	        "shinfo_monster_flag3", "shinfo_monster_flag4", "shinfo_monster_flag5",
-	        "shinfo_monster_flag6", "shinfo_monster_flag7"};
+	const char* const weapon_powers[8] = {
+	        "shinfo_weapon_pow0", "shinfo_weapon_pow1", "shinfo_weapon_pow2", "shinfo_weapon_pow3",
+	        "shinfo_weapon_pow4", "shinfo_weapon_pow5", "shinfo_weapon_pow6", "shinfo_weapon_pow7"};
+	const char* const ammo_powers[8] = {"shinfo_ammo_pow0", "shinfo_ammo_pow1", "shinfo_ammo_pow2",
+	                                    "shinfo_ammo_pow3", "shinfo_ammo_pow4", "shinfo_ammo_pow5",
+	                                    "shinfo_ammo_pow6", "shinfo_ammo_pow7"};
+	const char* const armor_immunities[8] = {"shinfo_armor_immun0", "shinfo_armor_immun1",
+	                                         "shinfo_armor_immun2", "shinfo_armor_immun3",
+	                                         "shinfo_armor_immun4", "shinfo_armor_immun5",
+	                                         "shinfo_armor_immun6", "shinfo_armor_immun7"};
+	const char* const actor_flags[8]      = {
+	             "shinfo_actor_flag0", "shinfo_actor_flag1", "shinfo_actor_flag2", "shinfo_actor_flag3",
+	             "shinfo_actor_flag4", "shinfo_actor_flag5", "shinfo_actor_flag6", "shinfo_actor_flag7"};
+	const char* const monster_vulns[8]      = {"shinfo_monster_vuln0", "shinfo_monster_vuln1",
+	                                           "shinfo_monster_vuln2", "shinfo_monster_vuln3",
+	                                           "shinfo_monster_vuln4", "shinfo_monster_vuln5",
+	                                           "shinfo_monster_vuln6", "shinfo_monster_vuln7"};
+	const char* const monster_immunities[8] = {"shinfo_monster_immun0", "shinfo_monster_immun1",
+	                                           "shinfo_monster_immun2", "shinfo_monster_immun3",
+	                                           "shinfo_monster_immun4", "shinfo_monster_immun5",
+	                                           "shinfo_monster_immun6", "shinfo_monster_immun7"};
+	const char* const monster_flags[8]      = {"shinfo_monster_flag0", "shinfo_monster_flag1",
+	                                           "shinfo_monster_flag2", "shinfo_monster_flag3",
+	                                           "shinfo_monster_flag4", "shinfo_monster_flag5",
+	                                           "shinfo_monster_flag6", "shinfo_monster_flag7"};
 
 	// The eleven monster toggles and their fields.
 	struct Monster_toggle {
@@ -265,8 +269,8 @@ namespace {
 		p.combo("shinfo_proj_frames", (w->frames >> 2) & 3, w->frames);
 		p.spin("shinfo_proj_rotation", w->rotation);
 		p.combo("shinfo_proj_speed", w->speed >= 1 && w->speed <= 4 ? w->speed - 1 : 0, w->speed);
-		fill_hit_usecode(p, info, w->powers, "shinfo_weapon_usecode_check",
-		                 "shinfo_weapon_usecode", "shinfo_weapon_usecode_browse");
+		fill_hit_usecode(p, info, w->powers, "shinfo_weapon_usecode_check", "shinfo_weapon_usecode",
+		                 "shinfo_weapon_usecode_browse");
 	}
 
 	void save_weapon(Page& p, Shape_info& info) {
@@ -281,12 +285,12 @@ namespace {
 		const int ammo_index = p.studio.get_combo_index("shinfo_weapon_ammo");
 		const int ammo_shape = p.studio.get_spin("shinfo_weapon_ammo_shape");
 		store(*w, w->ammo,
-		      p.kind_and_shape("shinfo_weapon_ammo", "shinfo_weapon_ammo_shape",
-		                       ammo_index >= 1 && ammo_index <= 3 ? -ammo_index : ammo_shape));
+		      p.joint("shinfo_weapon_ammo", "shinfo_weapon_ammo_shape",
+		              ammo_index >= 1 && ammo_index <= 3 ? -ammo_index : ammo_shape));
 		const int sprite = p.studio.get_combo_index("shinfo_weapon_sprite");
 		store(*w, w->projectile,
-		      p.kind_and_shape("shinfo_weapon_sprite", "shinfo_weapon_proj",
-		                       sprite_value(sprite, p.studio.get_spin("shinfo_weapon_proj"))));
+		      p.joint("shinfo_weapon_sprite", "shinfo_weapon_proj",
+		              sprite_value(sprite, p.studio.get_spin("shinfo_weapon_proj"))));
 		const int uses = p.studio.get_combo_index("shinfo_weapon_uses");
 		store(*w, w->uses, p.combo("shinfo_weapon_uses", uses < 0 ? 0 : uses));
 		store(*w, w->sfx, p.spin("shinfo_weapon_sfx"));
@@ -305,8 +309,7 @@ namespace {
 		const int pf = p.studio.get_combo_index("shinfo_proj_frames");
 		const int frames =
 		        (w->frames & 0xf0) | ((wf < 0 ? 0 : wf) & 3) | (((pf < 0 ? 0 : pf) & 3) << 2);
-		store(*w, w->frames,
-		      p.kind_and_shape("shinfo_weapon_frames", "shinfo_proj_frames", frames));
+		store(*w, w->frames, p.joint("shinfo_weapon_frames", "shinfo_proj_frames", frames));
 		store(*w, w->rotation, p.spin("shinfo_proj_rotation"));
 		const int speed = p.studio.get_combo_index("shinfo_proj_speed");
 		store(*w, w->speed, p.combo("shinfo_proj_speed", (speed < 0 ? 0 : speed) + 1));
@@ -348,8 +351,8 @@ namespace {
 		store(*a, a->damage_type, p.combo("shinfo_ammo_type", type < 0 ? 0 : type));
 		const int sprite = p.studio.get_combo_index("shinfo_ammo_sprite");
 		store(*a, a->sprite,
-		      p.kind_and_shape("shinfo_ammo_sprite", "shinfo_ammo_proj",
-		                       sprite_value(sprite, p.studio.get_spin("shinfo_ammo_proj"))));
+		      p.joint("shinfo_ammo_sprite", "shinfo_ammo_proj",
+		              sprite_value(sprite, p.studio.get_spin("shinfo_ammo_proj"))));
 		store(*a, a->powers, static_cast<int>(p.bits(ammo_powers)));
 		store_bool(*a, a->flag0, p.toggle("shinfo_ammo_flag0"));
 		store_bool(*a, a->flag1, p.toggle("shinfo_ammo_flag1"));
@@ -414,8 +417,8 @@ namespace {
 	}
 
 	void save_npc_flags(Page& p, Shape_info& info) {
-		const int flags = p.toggle("shinfo_npcflags_check") ? static_cast<int>(p.bits(actor_flags))
-		                                                    : 0;
+		const int flags =
+		        p.toggle("shinfo_npcflags_check") ? static_cast<int>(p.bits(actor_flags)) : 0;
 		store_item(info, info.actor_flags, flags, SI::actor_flags_flag);
 	}
 
