@@ -36,6 +36,7 @@ namespace {
 	        {"mods/sample", write_sample_mod},
 	        {"map01, map03", write_maps},
 	        {"fixture game", write_fixture_game},
+	        {"patch/shapes.vga.pre", write_shape_presets},
 	};
 
 	int usage() {

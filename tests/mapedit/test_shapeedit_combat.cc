@@ -340,3 +340,32 @@ TEST_F(CombatPages, EquipmentAndUsecodeButtons) {
 		EXPECT_STREQ(studio->get_text_entry(entry.c_str()), "0x401");
 	}
 }
+
+TEST_F(CombatPages, ScreenshotsOfEveryCombatPage) {
+	Shape_info info             = with_weapon(-2, 400);
+	info.weapon->powers         = 0x81;
+	info.on_hit_usecode         = 0x1a0;
+	info.ammo                   = std::make_unique<Ammo_info>();
+	info.ammo->family_shape     = 722;
+	info.armor                  = std::make_unique<Armor_info>();
+	info.armor->protection      = 3;
+	info.armor->immunities      = 0xc0;
+	info.actor_flags            = 0x81;
+	info.monstinf               = std::make_unique<Monster_info>(Monster_info::default_info());
+	info.monstinf->equip_offset = 2;
+	info.monster_food           = 4;
+	GtkWidget* win              = widget("shape_window");
+	g_object_set_data(G_OBJECT(win), "user_data", &info);
+	studio->set_spin("shinfo_shape", 500, false);
+	gtk_window_resize(GTK_WINDOW(win), 700, 760);
+	gtk_widget_show(win);
+	studio->fill_shape_info(&info, widget("shinfo_notebook"), 500, 0);
+	for (const char* page : {"shinfo_weapon_page", "shinfo_ammo_page", "shinfo_armor_page",
+	                         "shinfo_monster_page", "shinfo_npcflags_page"}) {
+		GtkNotebook* book = GTK_NOTEBOOK(widget("shinfo_notebook"));
+		gtk_notebook_set_current_page(book, gtk_notebook_page_num(book, widget(page)));
+		pump(150);
+		save_screenshot(win, page);
+	}
+	gtk_widget_hide(win);
+}
