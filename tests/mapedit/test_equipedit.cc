@@ -182,3 +182,18 @@ TEST_F(EquipEditor, AGameChangeDropsThePreviewsAndTheNextOpeningRebuildsThem) {
 	EXPECT_TRUE(ed()->has_previews());
 	pump(50); // the previews draw on the new game's files
 }
+
+TEST_F(EquipEditor, OkayWithoutChangesWritesTheListAsRead) {
+	// Values the spins cannot hold, as a damaged or foreign file has them.
+	Monster_info::equip_list()[0].elements[4] = {4000, 255, 250};
+	ASSERT_TRUE(studio->write_shape_info(true));
+	const std::string before = read_whole_file(patch_file("equip.dat"));
+	ASSERT_FALSE(before.empty());
+	for (int rec = 1; rec <= Monster_info::get_equip_cnt(); rec++) {
+		studio->open_equip_window(rec);
+		gtk_button_clicked(GTK_BUTTON(widget("equip_okay")));
+	}
+	EXPECT_TRUE(studio->shape_info_modified);
+	ASSERT_TRUE(studio->save_all());
+	EXPECT_EQ(read_whole_file(patch_file("equip.dat")), before);
+}
