@@ -134,8 +134,13 @@ bool ZorelStudio::save_shape_presets() {
 	if (!shape_presets || !shape_presets->is_modified()) {
 		return true;
 	}
-	// A failed write keeps the presets marked unsaved.
-	return shape_presets->write();
+	// A failed write keeps the presets marked unsaved, and says so: the
+	// close prompt will not close on it.
+	if (!shape_presets->write()) {
+		alert("Couldn't write the shape presets to '%s'.", shape_presets->get_path().c_str());
+		return false;
+	}
+	return true;
 }
 
 bool ZorelStudio::shape_presets_modified() const {

@@ -449,8 +449,8 @@ public:
 	// Reads <PATCH>/shapes.vga.pre, or starts an empty list for that path
 	// when it is missing or not a presets file (a game opening).
 	void           load_shape_presets();
-	// Writes the presets when they changed; false when the write failed
-	// (they stay modified).
+	// Writes the presets when they changed; false, shown to the user, when
+	// the write failed (they stay modified).
 	bool           save_shape_presets();
 	bool           shape_presets_modified() const;
 	Shape_preset_file* get_shape_presets() const { return shape_presets.get(); }

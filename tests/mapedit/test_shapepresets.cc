@@ -130,6 +130,9 @@ TEST_F(ShapePresets, SaveAllWritesChangedPresetsAndAFailureStaysUnsaved) {
 	// A folder where the file should be: the write fails.
 	make_directory(patch_file("shapes.vga.pre").c_str(), 0755, true);
 	EXPECT_FALSE(studio->save_all());
+	ASSERT_FALSE(responder->asked().empty());
+	EXPECT_EQ(responder->asked()[0].text,
+	          "Couldn't write the shape presets to '" + patch_file("shapes.vga.pre") + "'.");
 	EXPECT_TRUE(studio->shape_presets_modified());
 	EXPECT_TRUE(studio->need_to_save());
 	std::filesystem::remove(patch_file("shapes.vga.pre"));
