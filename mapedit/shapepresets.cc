@@ -13,6 +13,7 @@
 #include "mapedit/handlers.h"
 #include "mapedit/presetfile.h"
 #include "mapedit/responder.h"
+#include "mapedit/shapeedit.h"
 #include "mapedit/shapefile.h"
 #include "mapedit/studio.h"
 #include "shapes/shapevga.h"
@@ -176,9 +177,10 @@ void ZorelStudio::fill_presets_list() {
 }
 
 void ZorelStudio::copy_shape_info_from(int source) {
-	GtkWidget* window = get_widget("shape_window");
-	auto* info = window ? static_cast<Shape_info*>(g_object_get_data(G_OBJECT(window), "user_data"))
-	                    : nullptr;
+	// The shape the window was opened for: a preset row may have put
+	// another number into "shinfo_shape".
+	const Shape_window_state& st   = get_shape_window_state();
+	Shape_info*               info = st.info;
 	if (!info) {
 		return;
 	}
@@ -197,10 +199,9 @@ void ZorelStudio::copy_shape_info_from(int source) {
 	*info                 = from;
 	shape_info_modified   = true;
 	shape_window_modified = true;
-	const int shape       = get_num_entry("shinfo_shape");
 	const int frame       = get_spin("shinfo_frame");
-	if (shape >= 0 && frame >= 0) {
-		fill_shape_info(info, get_widget("shinfo_notebook"), shape, frame);
+	if (st.shape >= 0 && frame >= 0) {
+		fill_shape_info(info, get_widget("shinfo_notebook"), st.shape, frame);
 	}
 }
 

@@ -354,12 +354,10 @@ TEST_F(CombatPages, ScreenshotsOfEveryCombatPage) {
 	info.monstinf               = std::make_unique<Monster_info>(Monster_info::default_info());
 	info.monstinf->equip_offset = 2;
 	info.monster_food           = 4;
-	GtkWidget* win              = widget("shape_window");
-	g_object_set_data(G_OBJECT(win), "user_data", &info);
-	studio->set_spin("shinfo_shape", 500, false);
+	studio->open_shape_window(500, 0, studio->get_shapes_file(), studio->get_shape_name(500),
+	                          &info);
+	GtkWidget* win = widget("shape_window");
 	gtk_window_resize(GTK_WINDOW(win), 700, 760);
-	gtk_widget_show(win);
-	studio->fill_shape_info(&info, widget("shinfo_notebook"), 500, 0);
 	for (const char* page : {"shinfo_weapon_page", "shinfo_ammo_page", "shinfo_armor_page",
 	                         "shinfo_monster_page", "shinfo_npcflags_page"}) {
 		GtkNotebook* book = GTK_NOTEBOOK(widget("shinfo_notebook"));

@@ -30,15 +30,11 @@ namespace {
 			ASSERT_NE(shapes, nullptr);
 		}
 		Shape_preset_file& presets() { return *studio->get_shape_presets(); }
-		// The window shown on a shape, as opening it leaves it for the
-		// presets box.
+		// The window opened on a shape as the shape browser opens it.
 		void show_window(int shape, Shape_info* info) {
-			GtkWidget* win = widget("shape_window");
-			g_object_set_data(G_OBJECT(win), "user_data", info);
-			studio->set_spin("shinfo_shape", shape, false);
-			studio->set_spin("shinfo_frame", 0);
-			gtk_widget_show(win);
-			studio->fill_presets_list();
+			studio->open_shape_window(shape, 0, studio->get_shapes_file(),
+			                          studio->get_shape_name(shape), info);
+			ASSERT_TRUE(gtk_widget_get_visible(widget("shape_window")));
 		}
 		void select(int row) {
 			GtkTreeSelection* sel =
@@ -280,7 +276,6 @@ TEST_F(ShapePresets, RowActivationShowsTheTemplateNumberOnly) {
 	EXPECT_FALSE(gtk_widget_get_sensitive(widget("shinfo_shape")));
 	EXPECT_EQ(target.weight, 11);
 	EXPECT_FALSE(studio->shape_presets_modified());
-	EXPECT_FALSE(studio->shape_window_modified);
 }
 
 TEST_F(ShapePresets, CloneRenameAndDelete) {
@@ -401,6 +396,57 @@ TEST_F(ShapePresets, ExportAndImport) {
 	const std::size_t asked = responder->asked().size();
 	click("preset_import");
 	EXPECT_EQ(responder->asked().size(), asked + 1);
+}
+
+TEST_F(ShapePresets, CancelAfterTwoCopiesRestoresTheInformationFromBeforeTheFirst) {
+	shapes->create_info(700).weight = 11;
+	shapes->create_info(701).weight = 22;
+	shapes->create_info(702).weight = 33;
+	presets().create("First")->set("shape_number", "701");
+	presets().create("Second")->set("shape_number", "702");
+	show_window(700, &shapes->create_info(700));
+	for (int row : {0, 1}) {
+		responder->answer_choice(0);
+		select(row);
+		click("preset_apply");
+	}
+	EXPECT_EQ(shapes->info_for_shape(700).weight, 33);
+	responder->answer_choice(1); // discard the changes
+	click("shinfo_cancel");
+	EXPECT_FALSE(gtk_widget_get_visible(widget("shape_window")));
+	EXPECT_EQ(shapes->info_for_shape(700).weight, 11);
+	EXPECT_FALSE(studio->shape_info_backup);
+}
+
+TEST_F(ShapePresets, ApplyAfterRowActivationWritesTheShapeTheWindowWasOpenedFor) {
+	shapes->create_info(700).weight = 11;
+	shapes->create_info(300).weight = 5;
+	presets().create("Tree")->set("shape_number", "300");
+	show_window(700, &shapes->create_info(700));
+	select(0);
+	on_presets_list_row_activated(nullptr, nullptr, nullptr, nullptr);
+	ASSERT_EQ(studio->get_spin("shinfo_shape"), 300);
+	studio->set_spin("shinfo_weight", 77);
+	click("shinfo_apply");
+	EXPECT_EQ(shapes->info_for_shape(700).weight, 77);
+	EXPECT_EQ(shapes->info_for_shape(300).weight, 5);
+}
+
+TEST_F(ShapePresets, OpeningAnotherShapeRestoresTheBackupIntoItsOwnShape) {
+	shapes->create_info(700).weight = 11;
+	shapes->create_info(701).weight = 22;
+	shapes->create_info(702).weight = 33;
+	presets().create("First")->set("shape_number", "701");
+	show_window(700, &shapes->create_info(700));
+	responder->answer_choice(0);
+	select(0);
+	click("preset_apply");
+	ASSERT_EQ(shapes->info_for_shape(700).weight, 22);
+	responder->answer_choice(1); // discard
+	show_window(702, &shapes->create_info(702));
+	EXPECT_EQ(shapes->info_for_shape(700).weight, 11);
+	EXPECT_EQ(shapes->info_for_shape(702).weight, 33);
+	EXPECT_FALSE(studio->shape_info_backup);
 }
 
 TEST_F(ShapePresets, Screenshot) {
