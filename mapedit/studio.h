@@ -418,7 +418,7 @@ public:
 	// --- Monster equipment (mapedit/equipedit.cc) ---------------------------
 	// Shows equipment record (1 to the count; any other number does
 	// nothing), building the window on first use.
-	void          open_equip_window(int record);
+	void open_equip_window(int record);
 	// Hides the window and drops its previews (a game change).
 	void          close_equip_window();
 	Equip_editor* get_equip_editor() const { return equip_editor.get(); }
@@ -448,11 +448,11 @@ public:
 	// --- Shape presets (mapedit/shapepresets.cc) ----------------------------
 	// Reads <PATCH>/shapes.vga.pre, or starts an empty list for that path
 	// when it is missing or not a presets file (a game opening).
-	void           load_shape_presets();
+	void load_shape_presets();
 	// Writes the presets when they changed; false, shown to the user, when
 	// the write failed (they stay modified).
-	bool           save_shape_presets();
-	bool           shape_presets_modified() const;
+	bool               save_shape_presets();
+	bool               shape_presets_modified() const;
 	Shape_preset_file* get_shape_presets() const { return shape_presets.get(); }
 	// Refills the shape window's presets_list from the presets.
 	void fill_presets_list();
