@@ -6,7 +6,6 @@
 #include "conf/Configuration.h"
 #include "mapedit/externaledit.h"
 #include "mapedit/handlers.h"
-#include "mapedit/notbuilt.h"
 #include "mapedit/payloads.h"
 #include "mapedit/shapegroup.h"
 #include "mapedit/studio.h"

@@ -11,7 +11,6 @@
 #include "files/utils.h"
 #include "mapedit/externaledit.h"
 #include "mapedit/handlers.h"
-#include "mapedit/notbuilt.h"
 #include "mapedit/objbrowser.h"
 #include "mapedit/responder.h"
 #include "mapedit/shapedraw.h"

@@ -16,7 +16,6 @@
 #include "gamemgr/modmgr.h"
 #include "mapedit/externaledit.h"
 #include "mapedit/handlers.h"
-#include "mapedit/notbuilt.h"
 #include "mapedit/objbrowser.h"
 #include "mapedit/presetfile.h"
 #include "mapedit/studio.h"

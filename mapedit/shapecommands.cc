@@ -10,7 +10,6 @@
 #include "mapedit/externaledit.h"
 #include "mapedit/link.h"
 #include "mapedit/newshape.h"
-#include "mapedit/notbuilt.h"
 #include "mapedit/shapebrowser.h"
 #include "mapedit/shapeexchange.h"
 #include "mapedit/shapefile.h"

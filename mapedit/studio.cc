@@ -17,7 +17,6 @@
 #include "mapedit/groupwindow.h"
 #include "mapedit/handlers.h"
 #include "mapedit/locator.h"
-#include "mapedit/notbuilt.h"
 #include "mapedit/objbrowser.h"
 #include "mapedit/objedit.h"
 #include "mapedit/shapeedit.h"
