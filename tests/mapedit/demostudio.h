@@ -4,7 +4,6 @@
 #ifndef ZOREL_TESTS_MAPEDIT_DEMOSTUDIO_H
 #define ZOREL_TESTS_MAPEDIT_DEMOSTUDIO_H
 
-#include <filesystem>
 #include <string>
 
 #include "tests/mapedit/guikit.h"
@@ -16,11 +15,7 @@ protected:
 		if (IsSkipped()) {
 			return;
 		}
-		write_config("<default_game>testgame</default_game>");
-		std::filesystem::copy(std::string(ZOREL_DEMO_GAME) + "/static",
-		                      home.file("testgame/static"),
-		                      std::filesystem::copy_options::recursive |
-		                              std::filesystem::copy_options::overwrite_existing);
+		write_demo_game_copy_config();
 		start();
 		ASSERT_TRUE(studio->game_is_open());
 	}

@@ -170,6 +170,13 @@ void Studio_test::write_demo_game_config() {
 	make_directory(home.file("testgame/patch").c_str(), 0755, true);
 }
 
+void Studio_test::write_demo_game_copy_config() {
+	write_config("<default_game>testgame</default_game>");
+	std::filesystem::copy(std::string(ZOREL_DEMO_GAME) + "/static", home.file("testgame/static"),
+	                      std::filesystem::copy_options::recursive |
+	                              std::filesystem::copy_options::overwrite_existing);
+}
+
 ZorelStudio& Studio_test::start(std::vector<std::string> extra) {
 	if (!config_written) {
 		write_config("");

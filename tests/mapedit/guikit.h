@@ -111,6 +111,9 @@ protected:
 	// The configuration names "testgame" as the default game, its static
 	// folder a link to the demo game's (only read), its patch folder empty.
 	void write_demo_game_config();
+	// The same with a copy of the demo game's static folder, for tests
+	// whose editor may write there.
+	void write_demo_game_copy_config();
 	// Builds the application object (writing the default configuration
 	// first when none was written).
 	ZorelStudio& start(std::vector<std::string> extra = {});

@@ -3,7 +3,6 @@
 // made. The engine's frames are compared byte for byte.
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,11 +19,7 @@ protected:
 		if (IsSkipped()) {
 			return;
 		}
-		write_config("<default_game>testgame</default_game>");
-		std::filesystem::copy(std::string(ZOREL_DEMO_GAME) + "/static",
-		                      home.file("testgame/static"),
-		                      std::filesystem::copy_options::recursive |
-		                              std::filesystem::copy_options::overwrite_existing);
+		write_demo_game_copy_config();
 		start();
 		ASSERT_TRUE(studio->game_is_open());
 		make_directory(home.file("gamedat").c_str(), 0755, true);

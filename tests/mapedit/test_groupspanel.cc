@@ -5,7 +5,6 @@
 // built-in groups, and the member buttons, Apply and Cancel of a window.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,11 +39,7 @@ namespace {
 			if (IsSkipped()) {
 				return;
 			}
-			write_config("<default_game>testgame</default_game>");
-			std::filesystem::copy(std::string(ZOREL_DEMO_GAME) + "/static",
-			                      home.file("testgame/static"),
-			                      std::filesystem::copy_options::recursive |
-			                              std::filesystem::copy_options::overwrite_existing);
+			write_demo_game_copy_config();
 		}
 		// Starts on the copied game with the shapes file shown.
 		void start_on(const char* file = "shapes.vga") {
