@@ -9,6 +9,7 @@
 #include "files/utils.h"
 #include "mapedit/handlers.h"
 #include "mapedit/npcedit.h"
+#include "mapedit/presetcommands.h"
 #include "mapedit/presetfile.h"
 #include "mapedit/responder.h"
 #include "mapedit/studio.h"
@@ -29,23 +30,8 @@ namespace {
 		return w && gtk_widget_get_visible(w);
 	}
 
-	// The name in column 0 of the selected row; empty without a selection.
 	std::string selected_name() {
-		GtkWidget* list = studio().get_widget("npc_presets_list");
-		if (!list) {
-			return {};
-		}
-		GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(list));
-		GtkTreeModel*     model     = nullptr;
-		GtkTreeIter       iter;
-		if (!gtk_tree_selection_get_selected(selection, &model, &iter)) {
-			return {};
-		}
-		gchar* name = nullptr;
-		gtk_tree_model_get(model, &iter, 0, &name, -1);
-		std::string out = name ? name : "";
-		g_free(name);
-		return out;
+		return preset_commands::selected_name("npc_presets_list");
 	}
 
 	// The preset's number under key, when present and at least minimum.
@@ -136,9 +122,22 @@ namespace {
 		return a.choice == 0 ? a.text : std::string();
 	}
 
-	std::string patch_folder() {
-		return is_system_path_defined("<PATCH>") ? get_system_path("<PATCH>") : std::string();
-	}
+	const Preset_commands<Npc_preset_file> commands = {
+	        "npc_presets_list",
+	        [] { return studio().get_npc_presets(); },
+	        [] { studio().update_npc_presets_list(); },
+	        ask_name,
+	        npc_window,
+	        nullptr,
+	        true,
+	        "NPC Preset files (*.pre)",
+	        "Export NPC Preset to File",
+	        "NPC preset exported successfully",
+	        "Failed to export NPC preset",
+	        "Import NPC Presets File",
+	        "This is not an NPC preset. Import aborted.",
+	        "NPC presets imported successfully",
+	};
 
 } // namespace
 
@@ -312,120 +311,6 @@ namespace {
 		editor->set_modified(true);
 	}
 
-	void clone_preset() {
-		ZorelStudio&      s    = studio();
-		const std::string name = selected_name();
-		if (name.empty()) {
-			alert("Please select a preset to clone");
-			return;
-		}
-		Npc_preset_file* file = s.get_npc_presets();
-		Npc_preset*      p    = file ? file->find(name) : nullptr;
-		if (!p) {
-			return;
-		}
-		const std::string new_name = ask_name("Enter name for cloned preset:", name);
-		if (new_name.empty() || new_name == name) {
-			return;
-		}
-		file->create(new_name)->copy_data(*p);
-		s.update_npc_presets_list();
-	}
-
-	void rename_preset() {
-		ZorelStudio&      s    = studio();
-		const std::string name = selected_name();
-		if (name.empty()) {
-			alert("Please select a preset to rename");
-			return;
-		}
-		Npc_preset_file* file = s.get_npc_presets();
-		if (!file || !file->find(name)) {
-			return;
-		}
-		const std::string new_name = ask_name("Enter new name for preset:", name);
-		if (new_name.empty() || new_name == name) {
-			return;
-		}
-		file->find(name)->set_name(new_name);
-		s.update_npc_presets_list();
-	}
-
-	void delete_preset() {
-		ZorelStudio&      s    = studio();
-		const std::string name = selected_name();
-		if (name.empty()) {
-			alert("Please select a preset to delete");
-			return;
-		}
-		const std::string question = "Are you sure you want to delete preset '" + name + "'?";
-		if (s.prompt(question.c_str(), "Yes", "No") != 0) {
-			return;
-		}
-		Npc_preset_file* file = s.get_npc_presets();
-		if (Npc_preset* p = file ? file->find(name) : nullptr) {
-			file->remove(p);
-			s.update_npc_presets_list();
-		}
-	}
-
-	void export_preset() {
-		ZorelStudio&      s    = studio();
-		const std::string name = selected_name();
-		if (name.empty()) {
-			alert("Please select a preset to export");
-			return;
-		}
-		Npc_preset_file* file = s.get_npc_presets();
-		Npc_preset*      p    = file ? file->find(name) : nullptr;
-		if (!p) {
-			return;
-		}
-		Question q;
-		q.kind           = Question_kind::save_file;
-		q.text           = "Export NPC Preset to File";
-		q.filter_name    = "NPC Preset files (*.pre)";
-		q.filter_pattern = "*.pre";
-		q.start_folder   = patch_folder();
-		q.parent         = npc_window();
-		const Answer a   = ask_user(q);
-		if (a.choice != 0 || a.path.empty()) {
-			return;
-		}
-		Npc_preset_file one(a.path);
-		one.create(p->get_name())->copy_data(*p);
-		if (one.write()) {
-			alert("NPC preset exported successfully");
-		} else {
-			alert("Failed to export NPC preset");
-		}
-	}
-
-	void import_presets() {
-		ZorelStudio& s = studio();
-		Question     q;
-		q.kind           = Question_kind::open_file;
-		q.text           = "Import NPC Presets File";
-		q.filter_name    = "NPC Preset files (*.pre)";
-		q.filter_pattern = "*.pre";
-		q.start_folder   = patch_folder();
-		q.parent         = npc_window();
-		const Answer a   = ask_user(q);
-		if (a.choice != 0 || a.path.empty()) {
-			return;
-		}
-		Npc_preset_file other(a.path);
-		if (!other.read(a.path)) {
-			alert("This is not an NPC preset. Import aborted.");
-			return;
-		}
-		if (Npc_preset_file* file = s.get_npc_presets()) {
-			file->import_from(other);
-		}
-		s.update_npc_presets_list();
-		alert("NPC presets imported successfully");
-	}
-
 } // namespace
 
 extern "C" {
@@ -437,19 +322,19 @@ G_MODULE_EXPORT void on_npc_preset_apply_clicked(GtkButton*, gpointer) {
 	apply_preset();
 }
 G_MODULE_EXPORT void on_npc_preset_clone_clicked(GtkButton*, gpointer) {
-	clone_preset();
+	preset_commands::clone(commands);
 }
 G_MODULE_EXPORT void on_npc_preset_rename_clicked(GtkButton*, gpointer) {
-	rename_preset();
+	preset_commands::rename(commands);
 }
 G_MODULE_EXPORT void on_npc_preset_delete_clicked(GtkButton*, gpointer) {
-	delete_preset();
+	preset_commands::remove(commands);
 }
 G_MODULE_EXPORT void on_npc_preset_export_clicked(GtkButton*, gpointer) {
-	export_preset();
+	preset_commands::export_one(commands);
 }
 G_MODULE_EXPORT void on_npc_preset_import_clicked(GtkButton*, gpointer) {
-	import_presets();
+	preset_commands::import_file(commands);
 }
 G_MODULE_EXPORT void on_npc_presets_list_row_activated(GtkTreeView*, GtkTreePath*,
                                                        GtkTreeViewColumn*, gpointer) {}

@@ -11,6 +11,7 @@
 
 #include "files/utils.h"
 #include "mapedit/handlers.h"
+#include "mapedit/presetcommands.h"
 #include "mapedit/presetfile.h"
 #include "mapedit/responder.h"
 #include "mapedit/shapeedit.h"
@@ -35,24 +36,8 @@ namespace {
 		return w && gtk_widget_get_visible(w);
 	}
 
-	// The name in column 0 of the selected row; empty without a selection
-	// (or for a row without a name).
 	std::string selected_preset_name() {
-		GtkWidget* view = studio().get_widget("presets_list");
-		if (!view) {
-			return {};
-		}
-		GtkTreeSelection* sel   = gtk_tree_view_get_selection(GTK_TREE_VIEW(view));
-		GtkTreeModel*     model = nullptr;
-		GtkTreeIter       iter;
-		if (!gtk_tree_selection_get_selected(sel, &model, &iter)) {
-			return {};
-		}
-		gchar* name = nullptr;
-		gtk_tree_model_get(model, &iter, name_column, &name, -1);
-		std::string result = name ? name : "";
-		g_free(name);
-		return result;
+		return preset_commands::selected_name("presets_list");
 	}
 
 	// The preset's template shape, or -1 without one.
@@ -100,20 +85,22 @@ namespace {
 		return a.choice == 0 ? a.text : std::string();
 	}
 
-	std::string patch_folder() {
-		return is_system_path_defined("<PATCH>") ? get_system_path("<PATCH>") : std::string();
-	}
-
-	Question preset_file_question(Question_kind kind, const char* title) {
-		Question q;
-		q.kind           = kind;
-		q.text           = title;
-		q.filter_name    = "Preset files (*.pre)";
-		q.filter_pattern = "*.pre";
-		q.start_folder   = patch_folder();
-		q.parent         = shape_window();
-		return q;
-	}
+	const Preset_commands<Shape_preset_file> commands = {
+	        "presets_list",
+	        [] { return studio().get_shape_presets(); },
+	        [] { studio().fill_presets_list(); },
+	        ask_preset_name,
+	        shape_window,
+	        shape_window,
+	        false,
+	        "Preset files (*.pre)",
+	        "Export Preset to File",
+	        "Preset exported successfully",
+	        "Failed to export preset",
+	        "Import Presets File",
+	        "This is not a Shape preset. Import aborted.",
+	        "Presets imported successfully",
+	};
 } // namespace
 
 // --- The game's presets file -------------------------------------------------------
@@ -310,101 +297,21 @@ G_MODULE_EXPORT void on_presets_list_row_activated(GtkTreeView*, GtkTreePath*, G
 G_MODULE_EXPORT void on_presets_list_cursor_changed(GtkTreeView*, gpointer) {}
 
 G_MODULE_EXPORT void on_preset_clone_clicked(GtkButton*, gpointer) {
-	ZorelStudio&      s    = studio();
-	const std::string name = selected_preset_name();
-	if (name.empty()) {
-		alert("Please select a preset to clone");
-		return;
-	}
-	Shape_preset_file*  presets = s.get_shape_presets();
-	const Shape_preset* preset  = presets ? presets->find(name) : nullptr;
-	if (!preset) {
-		return;
-	}
-	const std::string new_name = ask_preset_name("Enter name for cloned preset:", name);
-	if (new_name.empty() || new_name == name) {
-		return;
-	}
-	// Found again: creating may move the presets.
-	Shape_preset* clone = presets->create(new_name);
-	clone->copy_data(*presets->find(name));
-	s.fill_presets_list();
+	preset_commands::clone(commands);
 }
 
 G_MODULE_EXPORT void on_preset_rename_clicked(GtkButton*, gpointer) {
-	ZorelStudio&      s    = studio();
-	const std::string name = selected_preset_name();
-	if (name.empty()) {
-		alert("Please select a preset to rename");
-		return;
-	}
-	const std::string new_name = ask_preset_name("Enter new name for preset:", name);
-	if (new_name.empty() || new_name == name) {
-		return;
-	}
-	Shape_preset_file* presets = s.get_shape_presets();
-	if (Shape_preset* preset = presets ? presets->find(name) : nullptr) {
-		preset->set_name(new_name);
-		s.fill_presets_list();
-	}
+	preset_commands::rename(commands);
 }
 
 G_MODULE_EXPORT void on_preset_delete_clicked(GtkButton*, gpointer) {
-	ZorelStudio&      s    = studio();
-	const std::string name = selected_preset_name();
-	if (name.empty()) {
-		alert("Please select a preset to delete");
-		return;
-	}
-	const std::string question = "Are you sure you want to delete preset '" + name + "'?";
-	if (s.prompt(question.c_str(), "Yes", "No", nullptr, shape_window()) != 0) {
-		return;
-	}
-	Shape_preset_file* presets = s.get_shape_presets();
-	if (Shape_preset* preset = presets ? presets->find(name) : nullptr) {
-		presets->remove(preset);
-		s.fill_presets_list();
-	}
+	preset_commands::remove(commands);
 }
 
 G_MODULE_EXPORT void on_preset_export_clicked(GtkButton*, gpointer) {
-	ZorelStudio&      s    = studio();
-	const std::string name = selected_preset_name();
-	if (name.empty()) {
-		alert("Please select a preset to export");
-		return;
-	}
-	const Shape_preset* preset =
-	        s.get_shape_presets() ? s.get_shape_presets()->find(name) : nullptr;
-	if (!preset) {
-		return;
-	}
-	const Answer a =
-	        ask_user(preset_file_question(Question_kind::save_file, "Export Preset to File"));
-	if (a.choice != 0 || a.path.empty()) {
-		return;
-	}
-	// A file of its own; the game's presets stay as they are.
-	Shape_preset_file single(a.path);
-	single.create(preset->get_name())->copy_data(*preset);
-	alert("%s", single.write() ? "Preset exported successfully" : "Failed to export preset");
+	preset_commands::export_one(commands);
 }
 
 G_MODULE_EXPORT void on_preset_import_clicked(GtkButton*, gpointer) {
-	ZorelStudio& s = studio();
-	const Answer a =
-	        ask_user(preset_file_question(Question_kind::open_file, "Import Presets File"));
-	if (a.choice != 0 || a.path.empty()) {
-		return;
-	}
-	Shape_preset_file other(a.path);
-	if (!other.read(a.path)) {
-		alert("This is not a Shape preset. Import aborted.");
-		return;
-	}
-	if (Shape_preset_file* presets = s.get_shape_presets()) {
-		presets->import_from(other);
-	}
-	s.fill_presets_list();
-	alert("Presets imported successfully");
+	preset_commands::import_file(commands);
 }
