@@ -88,6 +88,20 @@ namespace {
 		return studio ? dynamic_cast<Shape_chooser*>(studio->get_browser()) : nullptr;
 	}
 
+	// After a frame was added or deleted: the file is changed, and every
+	// browser showing the shape lays its frames out again.
+	void frames_edited(Shape_chooser* chooser) {
+		if (Shape_file_info* info = chooser->get_file_info()) {
+			info->set_modified();
+		}
+		chooser->frames_changed();
+		Shape_chooser* main = main_window_chooser();
+		if (main && main != chooser) {
+			main->frames_changed();
+		}
+		update_group_windows();
+	}
+
 	void on_info(GtkMenuItem*, gpointer b) {
 		static_cast<Shape_chooser*>(b)->open_info();
 	}
@@ -355,15 +369,7 @@ void Shape_chooser::new_frame() {
 		return;
 	}
 	shape->add_frame(make_new_frame(*shape, flat), std::min(e.frame + 1, shape->get_num_frames()));
-	if (file_info) {
-		file_info->set_modified();
-	}
-	frames_changed();
-	Shape_chooser* main = main_window_chooser();
-	if (main && main != this) {
-		main->frames_changed();
-	}
-	update_group_windows();
+	frames_edited(this);
 }
 
 void Shape_chooser::delete_frame() {
@@ -377,15 +383,7 @@ void Shape_chooser::delete_frame() {
 		return;
 	}
 	shape->del_frame(e.frame);
-	if (file_info) {
-		file_info->set_modified();
-	}
-	frames_changed();
-	Shape_chooser* main = main_window_chooser();
-	if (main && main != this) {
-		main->frames_changed();
-	}
-	update_group_windows();
+	frames_edited(this);
 }
 
 void Shape_chooser::open_info() {
