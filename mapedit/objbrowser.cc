@@ -365,7 +365,8 @@ gboolean Object_browser::on_area_button_release(GtkWidget*, GdkEventButton*, gpo
 gboolean Object_browser::on_area_motion(GtkWidget*, GdkEventMotion* event, gpointer user) {
 	auto*       b = static_cast<Object_browser*>(user);
 	Shape_draw* d = b->area_draw;
-	if (!d->is_dragging() && b->get_selected() >= 0) {
+	if ((!b->area_signals.drag_needs_button1 || (event->state & GDK_BUTTON1_MASK)) &&
+	    !d->is_dragging() && b->get_selected() >= 0) {
 		d->start_drag(b->area_signals.drag_target, b->area_signals.drag_id,
 		              reinterpret_cast<GdkEvent*>(event));
 	}
@@ -391,7 +392,7 @@ void Object_browser::on_area_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelec
 		return;
 	}
 	if (b->area_signals.print_selection) {
-		std::cout << "Setting selection data (" << b->get_selected_id() << ")"
+		std::cout << "Setting selection data (" << b->selection_label() << ")"
 		          << " (" << text.size() << ") '" << text << "'" << std::endl;
 	}
 	gtk_selection_data_set(seldata, gtk_selection_data_get_target(seldata), 8,

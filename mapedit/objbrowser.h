@@ -106,6 +106,8 @@ public:
 	}
 	// The drag's payload text for the selection, empty without one.
 	virtual std::string drag_payload() { return {}; }
+	// The selection as the "Setting selection data" line names it.
+	virtual std::string selection_label() { return std::to_string(get_selected_id()); }
 	// A drop on the area made a drop target by enable_drop_target.
 	virtual bool dropped(const Drop_data& drop) {
 		(void)drop;
@@ -126,6 +128,8 @@ protected:
 		bool double_click = true;
 		// Whether drag-data-get prints the "Setting selection data" line.
 		bool print_selection = false;
+		// Whether motion starts a drag only with button 1 held.
+		bool drag_needs_button1 = false;
 		// Whether key-press-event calls key_pressed.
 		bool key_press = false;
 		// A key-press-event handler of its own (user data: the browser).
