@@ -32,79 +32,6 @@ namespace {
 		return static_cast<Chunk_chooser*>(user);
 	}
 
-	gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer user) {
-		self(user)->configured();
-		return FALSE;
-	}
-
-	gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer user) {
-		GdkRectangle clip;
-		if (!gdk_cairo_get_clip_rectangle(cr, &clip)) {
-			return TRUE;
-		}
-		const Pixel_rect r = clip_to_logical({clip.x, clip.y, clip.width, clip.height},
-		                                     Shape_draw::settings().zoom);
-		self(user)->set_drawing_context(cr);
-		self(user)->show(r.x, r.y, r.w, r.h);
-		self(user)->set_drawing_context(nullptr);
-		return TRUE;
-	}
-
-	gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer user) {
-		self(user)->button_pressed(int(event->button), event->x, event->y,
-		                           reinterpret_cast<GdkEvent*>(event));
-		return TRUE;
-	}
-
-	gboolean on_button_release(GtkWidget*, GdkEventButton*, gpointer user) {
-		self(user)->set_dragging(false);
-		return FALSE;
-	}
-
-	gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer user) {
-		Chunk_chooser* c = self(user);
-		if (!c->is_dragging() && c->get_selected() >= 0) {
-			c->start_drag(U7_TARGET_CHUNKNAME, U7_TARGET_CHUNKID,
-			              reinterpret_cast<GdkEvent*>(event));
-		}
-		return FALSE;
-	}
-
-	void on_drag_begin(GtkWidget*, GdkDragContext* context, gpointer user) {
-		self(user)->drag_begun(context);
-	}
-
-	void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* seldata, guint info, guint,
-	                      gpointer user) {
-		gchar* name = gdk_atom_name(gtk_selection_data_get_target(seldata));
-		std::cout << "In DRAG_DATA_GET of Chunk for " << info << " and '" << (name ? name : "")
-		          << "'" << std::endl;
-		g_free(name);
-		if (!is_drag_target_info(U7_TARGET_CHUNKID, int(info))) {
-			return;
-		}
-		const std::string text = self(user)->drag_payload();
-		if (text.empty()) {
-			return;
-		}
-		std::cout << "Setting selection data (" << self(user)->get_selected_id() << ")"
-		          << " (" << text.size() << ") '" << text << "'" << std::endl;
-		gtk_selection_data_set(seldata, gtk_selection_data_get_target(seldata), 8,
-		                       reinterpret_cast<const guchar*>(text.data()), int(text.size()));
-	}
-
-	void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* seldata,
-	                           guint, guint, gpointer user) {
-		gchar* name = gdk_atom_name(gtk_selection_data_get_data_type(seldata));
-		std::cout << "In DRAG_DATA_RECEIVED of Chunk for '" << (name ? name : "") << "'"
-		          << std::endl;
-		const Drop_data drop{name ? name : "", gtk_selection_data_get_format(seldata),
-		                     gtk_selection_data_get_data(seldata),
-		                     gtk_selection_data_get_length(seldata)};
-		self(user)->drop_received(drop);
-		g_free(name);
-	}
-
 	void on_vscroll(GtkAdjustment* adj, gpointer user) {
 		self(user)->vscrolled(int(gtk_adjustment_get_value(adj)));
 	}
@@ -157,13 +84,13 @@ Chunk_chooser::Chunk_chooser(Vga_file* shapes, std::istream* chunks, const std::
 	GtkWidget*     area       = get_drawing_area();
 	GtkAdjustment* vadj       = gtk_adjustment_new(0, 0, double(chunk_count) * 130, 1, 4, 1);
 	GtkWidget*     status_row = create_drawing_panel(area, width, height, vadj);
-	g_signal_connect(area, "configure-event", G_CALLBACK(on_configure), this);
-	g_signal_connect(area, "draw", G_CALLBACK(on_draw), this);
-	g_signal_connect(area, "button-press-event", G_CALLBACK(on_button_press), this);
-	g_signal_connect(area, "button-release-event", G_CALLBACK(on_button_release), this);
-	g_signal_connect(area, "motion-notify-event", G_CALLBACK(on_motion), this);
-	g_signal_connect(area, "drag-begin", G_CALLBACK(on_drag_begin), this);
-	g_signal_connect(area, "drag-data-get", G_CALLBACK(on_drag_data_get), this);
+	Area_signals   signals;
+	signals.kind            = "Chunk";
+	signals.drag_target     = U7_TARGET_CHUNKNAME;
+	signals.drag_id         = U7_TARGET_CHUNKID;
+	signals.double_click    = false;
+	signals.print_selection = true;
+	connect_drawing_area(area, this, signals);
 	g_signal_connect(vadj, "value-changed", G_CALLBACK(on_vscroll), this);
 	gtk_box_pack_start(GTK_BOX(status_row),
 	                   create_controls(group ? browser_locate : browser_locate | browser_move),
@@ -332,7 +259,7 @@ void Chunk_chooser::configured() {
 	}
 	render();
 	if (group) {
-		enable_drop_target(area, U7_TARGET_CHUNKID, G_CALLBACK(on_drag_data_received), this);
+		enable_drop_target(area, U7_TARGET_CHUNKID);
 	}
 }
 
@@ -460,7 +387,7 @@ void Chunk_chooser::select(int index) {
 	set_status(buf);
 }
 
-void Chunk_chooser::button_pressed(int button, double x, double y, GdkEvent* event) {
+void Chunk_chooser::button_pressed(int button, double x, double y, bool, GdkEvent* event) {
 	gtk_widget_grab_focus(get_drawing_area());
 	const int z   = zoom();
 	const int hit = layout.entry_at(int(x) * 2 / z, int(y) * 2 / z, view_height());
@@ -708,11 +635,11 @@ std::string Chunk_chooser::drag_payload() {
 	return std::string(buf, std::size_t(std::max(n, 0)));
 }
 
-void Chunk_chooser::drag_begun(GdkDragContext* context) {
+bool Chunk_chooser::drag_begun(GdkDragContext* context) {
 	std::cout << "In DRAG_BEGIN of Chunk" << std::endl;
 	const int id = get_selected_id();
 	if (id < 0) {
-		return;
+		return false;
 	}
 	Image_buffer8 tbuf(cell_size, cell_size);
 	tbuf.fill8(255);
@@ -721,11 +648,12 @@ void Chunk_chooser::drag_begun(GdkDragContext* context) {
 	put_u16(msg, id);
 	send(Server_message_type::drag_chunk, msg, 2);
 	if (!context) {
-		return;
+		return true;
 	}
 	GdkPixbuf* pixbuf = buffer_pixbuf(tbuf);
 	gtk_drag_set_icon_pixbuf(context, pixbuf, 126, 126);
 	g_object_unref(pixbuf);
+	return true;
 }
 
 bool Chunk_chooser::drop_received(const Drop_data& drop) {

@@ -60,13 +60,15 @@ public:
 	void insert_terrain(bool duplicate);
 	void delete_terrain();
 	// A mouse button pressed at widget pixels (x, y).
-	void button_pressed(int button, double x, double y, GdkEvent* event);
+	void button_pressed(int button, double x, double y, bool double_click,
+	                    GdkEvent* event) override;
 	// A drop into a group browser; true when a chunk was added.
 	bool drop_received(const Drop_data& drop);
+	bool dropped(const Drop_data& drop) override { return drop_received(drop); }
 	// The drag's payload text for the selection, empty without one.
-	std::string drag_payload();
+	std::string drag_payload() override;
 	// What drag-begin does besides the icon: the message 46.
-	void drag_begun(GdkDragContext* context);
+	bool drag_begun(GdkDragContext* context) override;
 
 	int                   get_chunk_count() const { return chunk_count; }
 	int                   get_chunk_size() const { return chunk_size; }
@@ -83,7 +85,7 @@ public:
 	}
 
 	// Handlers.
-	void configured();
+	void configured() override;
 	void vscrolled(int value);
 
 private:

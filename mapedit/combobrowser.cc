@@ -14,76 +14,8 @@
 #include "shapes/shapevga.h"
 
 namespace {
-	Combo_chooser* self(gpointer user) {
-		return static_cast<Combo_chooser*>(user);
-	}
-
-	gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer user) {
-		self(user)->configured();
-		return FALSE;
-	}
-
-	gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer user) {
-		GdkRectangle clip;
-		if (!gdk_cairo_get_clip_rectangle(cr, &clip)) {
-			return TRUE;
-		}
-		const Pixel_rect r = clip_to_logical({clip.x, clip.y, clip.width, clip.height},
-		                                     Shape_draw::settings().zoom);
-		self(user)->set_drawing_context(cr);
-		self(user)->show(r.x, r.y, r.w, r.h);
-		self(user)->set_drawing_context(nullptr);
-		return TRUE;
-	}
-
-	gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer user) {
-		return self(user)->key_pressed(event->keyval);
-	}
-
-	gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer user) {
-		self(user)->button_pressed(int(event->button), event->x, event->y,
-		                           event->type == GDK_2BUTTON_PRESS,
-		                           reinterpret_cast<GdkEvent*>(event));
-		return TRUE;
-	}
-
-	gboolean on_button_release(GtkWidget*, GdkEventButton*, gpointer user) {
-		self(user)->set_dragging(false);
-		return FALSE;
-	}
-
-	gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer user) {
-		Combo_chooser* c = self(user);
-		if (!c->is_dragging() && c->get_selected() >= 0) {
-			c->start_drag(U7_TARGET_COMBONAME, U7_TARGET_COMBOID,
-			              reinterpret_cast<GdkEvent*>(event));
-		}
-		return FALSE;
-	}
-
-	void on_drag_begin(GtkWidget*, GdkDragContext* context, gpointer user) {
-		self(user)->drag_begun(context);
-	}
-
-	void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* seldata, guint info, guint,
-	                      gpointer user) {
-		gchar* name = gdk_atom_name(gtk_selection_data_get_target(seldata));
-		std::cout << "In DRAG_DATA_GET of Combo for " << info << " and '" << (name ? name : "")
-		          << "'" << std::endl;
-		g_free(name);
-		if (!is_drag_target_info(U7_TARGET_COMBOID, int(info))) {
-			return;
-		}
-		const std::string text = self(user)->drag_payload();
-		if (text.empty()) {
-			return;
-		}
-		gtk_selection_data_set(seldata, gtk_selection_data_get_target(seldata), 8,
-		                       reinterpret_cast<const guchar*>(text.data()), int(text.size()));
-	}
-
 	void on_vscroll(GtkAdjustment* adj, gpointer user) {
-		self(user)->vscrolled(int(gtk_adjustment_get_value(adj)));
+		static_cast<Combo_chooser*>(user)->vscrolled(int(gtk_adjustment_get_value(adj)));
 	}
 
 	void put_i16(std::uint8_t* p, int v) {
@@ -135,14 +67,12 @@ Combo_chooser::Combo_chooser(Vga_file* shapes, Flex_file_info* file, const std::
 	GtkWidget*     area       = get_drawing_area();
 	GtkAdjustment* vadj       = gtk_adjustment_new(0, 0, double(combos.size()) * 130, 1, 4, 1);
 	GtkWidget*     status_row = create_drawing_panel(area, width, height, vadj, GDK_KEY_PRESS_MASK);
-	g_signal_connect(area, "configure-event", G_CALLBACK(on_configure), this);
-	g_signal_connect(area, "draw", G_CALLBACK(on_draw), this);
-	g_signal_connect(area, "key-press-event", G_CALLBACK(on_key_press), this);
-	g_signal_connect(area, "button-press-event", G_CALLBACK(on_button_press), this);
-	g_signal_connect(area, "button-release-event", G_CALLBACK(on_button_release), this);
-	g_signal_connect(area, "motion-notify-event", G_CALLBACK(on_motion), this);
-	g_signal_connect(area, "drag-begin", G_CALLBACK(on_drag_begin), this);
-	g_signal_connect(area, "drag-data-get", G_CALLBACK(on_drag_data_get), this);
+	Area_signals   signals;
+	signals.kind        = "Combo";
+	signals.drag_target = U7_TARGET_COMBONAME;
+	signals.drag_id     = U7_TARGET_COMBOID;
+	signals.key_press   = true;
+	connect_drawing_area(area, this, signals);
 	g_signal_connect(vadj, "value-changed", G_CALLBACK(on_vscroll), this);
 	gtk_box_pack_start(GTK_BOX(status_row), create_controls(browser_find | browser_move), FALSE,
 	                   FALSE, 0);
@@ -542,12 +472,12 @@ std::string Combo_chooser::drag_payload() {
 	return text;
 }
 
-void Combo_chooser::drag_begun(GdkDragContext* context) {
+bool Combo_chooser::drag_begun(GdkDragContext* context) {
 	std::cout << "In DRAG_BEGIN of Combo" << std::endl;
 	const Combo* c     = get_combo(get_selected_id());
 	int          right = 0, below = 0;
 	if (!c || !hot_offsets(*c, right, below)) {
-		return;
+		return false;
 	}
 	std::uint8_t msg[10];
 	put_i16(msg, int(c->get_members().size()));
@@ -564,4 +494,5 @@ void Combo_chooser::drag_begun(GdkDragContext* context) {
 	if (context && vga_file && hot.shape >= 0 && hot.shape < vga_file->get_num_shapes()) {
 		set_drag_icon(context, vga_file->get_shape(hot.shape, hot.frame));
 	}
+	return true;
 }

@@ -64,14 +64,15 @@ public:
 
 	// A mouse button pressed at widget pixels (x, y); double_click: the
 	// second press of a double click.
-	void button_pressed(int button, double x, double y, bool double_click, GdkEvent* event);
+	void button_pressed(int button, double x, double y, bool double_click,
+	                    GdkEvent* event) override;
 	// A key on the drawing area; true when it was handled (Delete).
-	bool key_pressed(unsigned keyval);
+	bool key_pressed(unsigned keyval) override;
 	// The drag's payload text for the selection, empty without one or for
 	// a combo without members.
-	std::string drag_payload();
+	std::string drag_payload() override;
 	// What drag-begin does: message 44 and the icon.
-	void drag_begun(GdkDragContext* context);
+	bool drag_begun(GdkDragContext* context) override;
 
 	int          combo_count() const { return int(combos.size()); }
 	const Combo* get_combo(int i) const {
@@ -82,7 +83,7 @@ public:
 	GtkWidget*            get_move_up() const { return move_up; }
 
 	// Handlers.
-	void configured();
+	void configured() override;
 	void vscrolled(int value);
 
 private:

@@ -17,78 +17,6 @@ namespace {
 		return static_cast<Npc_chooser*>(user);
 	}
 
-	gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer user) {
-		self(user)->configured();
-		return FALSE;
-	}
-
-	gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer user) {
-		GdkRectangle clip;
-		if (!gdk_cairo_get_clip_rectangle(cr, &clip)) {
-			return TRUE;
-		}
-		const Pixel_rect r = clip_to_logical({clip.x, clip.y, clip.width, clip.height},
-		                                     Shape_draw::settings().zoom);
-		self(user)->set_drawing_context(cr);
-		self(user)->show(r.x, r.y, r.w, r.h);
-		self(user)->set_drawing_context(nullptr);
-		return TRUE;
-	}
-
-	gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer user) {
-		self(user)->button_pressed(int(event->button), event->x, event->y,
-		                           event->type == GDK_2BUTTON_PRESS,
-		                           reinterpret_cast<GdkEvent*>(event));
-		return TRUE;
-	}
-
-	gboolean on_button_release(GtkWidget*, GdkEventButton*, gpointer user) {
-		self(user)->set_dragging(false);
-		return FALSE;
-	}
-
-	gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer user) {
-		Npc_chooser* c = self(user);
-		if (!c->is_dragging() && c->get_selected() >= 0) {
-			c->start_drag(U7_TARGET_NPCNAME, U7_TARGET_NPCID, reinterpret_cast<GdkEvent*>(event));
-		}
-		return FALSE;
-	}
-
-	void on_drag_begin(GtkWidget*, GdkDragContext* context, gpointer user) {
-		self(user)->drag_begun(context);
-	}
-
-	void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* seldata, guint info, guint,
-	                      gpointer user) {
-		gchar* name = gdk_atom_name(gtk_selection_data_get_target(seldata));
-		std::cout << "In DRAG_DATA_GET of Npc for " << info << " and '" << (name ? name : "") << "'"
-		          << std::endl;
-		g_free(name);
-		if (!is_drag_target_info(U7_TARGET_NPCID, int(info))) {
-			return;
-		}
-		const std::string text = self(user)->drag_payload();
-		if (text.empty()) {
-			return;
-		}
-		std::cout << "Setting selection data (" << self(user)->get_selected_id() << ")"
-		          << " (" << text.size() << ") '" << text << "'" << std::endl;
-		gtk_selection_data_set(seldata, gtk_selection_data_get_target(seldata), 8,
-		                       reinterpret_cast<const guchar*>(text.data()), int(text.size()));
-	}
-
-	void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* seldata,
-	                           guint, guint, gpointer user) {
-		gchar* name = gdk_atom_name(gtk_selection_data_get_data_type(seldata));
-		std::cout << "In DRAG_DATA_RECEIVED of Npc for '" << (name ? name : "") << "'" << std::endl;
-		const Drop_data drop{name ? name : "", gtk_selection_data_get_format(seldata),
-		                     gtk_selection_data_get_data(seldata),
-		                     gtk_selection_data_get_length(seldata)};
-		self(user)->drop_received(drop);
-		g_free(name);
-	}
-
 	void on_vscroll(GtkAdjustment* adj, gpointer user) {
 		self(user)->vscrolled(int(gtk_adjustment_get_value(adj)));
 	}
@@ -135,14 +63,13 @@ Npc_chooser::Npc_chooser(Vga_file* shapes, const std::uint8_t* pal, int width, i
 	const double   rows       = double((shown_count() + 3) / 4);
 	GtkAdjustment* vadj       = gtk_adjustment_new(0, 0, rows, 1, 1, 1);
 	GtkWidget*     status_row = create_drawing_panel(area, width, height, vadj, GDK_KEY_PRESS_MASK);
-	g_signal_connect(area, "configure-event", G_CALLBACK(on_configure), this);
-	g_signal_connect(area, "draw", G_CALLBACK(on_draw), this);
-	g_signal_connect(area, "key-press-event", G_CALLBACK(on_npc_draw_key_press), this);
-	g_signal_connect(area, "button-press-event", G_CALLBACK(on_button_press), this);
-	g_signal_connect(area, "button-release-event", G_CALLBACK(on_button_release), this);
-	g_signal_connect(area, "motion-notify-event", G_CALLBACK(on_motion), this);
-	g_signal_connect(area, "drag-begin", G_CALLBACK(on_drag_begin), this);
-	g_signal_connect(area, "drag-data-get", G_CALLBACK(on_drag_data_get), this);
+	Area_signals   signals;
+	signals.kind            = "Npc";
+	signals.drag_target     = U7_TARGET_NPCNAME;
+	signals.drag_id         = U7_TARGET_NPCID;
+	signals.print_selection = true;
+	signals.key_handler     = G_CALLBACK(on_npc_draw_key_press);
+	connect_drawing_area(area, this, signals);
 	g_signal_connect(vadj, "value-changed", G_CALLBACK(on_vscroll), this);
 
 	// The horizontal scrollbar under the pictures, shown in frames mode.
@@ -369,7 +296,7 @@ void Npc_chooser::configured() {
 		show_status();
 	}
 	if (group) {
-		enable_drop_target(area, U7_TARGET_NPCID, G_CALLBACK(on_drag_data_received), this);
+		enable_drop_target(area, U7_TARGET_NPCID);
 	}
 }
 
@@ -619,18 +546,19 @@ std::string Npc_chooser::drag_payload() {
 	return std::string(buf, std::size_t(std::max(len, 0)));
 }
 
-void Npc_chooser::drag_begun(GdkDragContext* context) {
+bool Npc_chooser::drag_begun(GdkDragContext* context) {
 	std::cout << "In DRAG_BEGIN of Npc" << std::endl;
 	const int    n     = get_selected_id();
 	const int    shape = shown_shape(n);
 	Shape_frame* f     = shape >= 0 ? vga_file->get_shape(shape, 0) : nullptr;
 	if (!f) {
-		return;
+		return false;
 	}
 	send(Server_message_type::drag_npc, n);
 	if (context) {
 		set_drag_icon(context, f);
 	}
+	return true;
 }
 
 bool Npc_chooser::drop_received(const Drop_data& drop) {

@@ -59,13 +59,15 @@ public:
 	void set_frames_mode(bool on);
 	// A mouse button pressed at widget pixels (x, y); double_click: the
 	// second press of a double click.
-	void button_pressed(int button, double x, double y, bool double_click, GdkEvent* event);
+	void button_pressed(int button, double x, double y, bool double_click,
+	                    GdkEvent* event) override;
 	// A drop into a group browser; true when an NPC was added.
 	bool drop_received(const Drop_data& drop);
+	bool dropped(const Drop_data& drop) override { return drop_received(drop); }
 	// The drag's payload text for the selection, empty without one.
-	std::string drag_payload();
+	std::string drag_payload() override;
 	// What drag-begin does: message 45 and the icon.
-	void drag_begun(GdkDragContext* context);
+	bool drag_begun(GdkDragContext* context) override;
 	// The status line from the selection (or the NPCs in view).
 	void show_status();
 
@@ -78,7 +80,7 @@ public:
 	GtkWidget*            get_locate_down() const { return loc_down; }
 
 	// Handlers.
-	void configured();
+	void configured() override;
 	void vscrolled(int value);
 	void hscrolled(int value);
 

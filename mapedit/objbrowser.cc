@@ -2,14 +2,17 @@
 
 #include <cmath>
 #include <cstring>
+#include <iostream>
 
 #include "files/exceptions.h"
 #include "files/utils.h"
 #include "mapedit/dragpayload.h"
 #include "mapedit/responder.h"
+#include "mapedit/shapedraw.h"
 #include "mapedit/shapefile.h"
 #include "mapedit/shapegroup.h"
 #include "mapedit/studio.h"
+#include "mapedit/zoom.h"
 
 namespace {
 	constexpr const char* group_key = "user_data";
@@ -290,8 +293,7 @@ void Object_browser::set_status(const std::string& text) {
 	}
 }
 
-void Object_browser::enable_drop_target(GtkWidget* area, int kind, GCallback received,
-                                        gpointer user) {
+void Object_browser::enable_drop_target(GtkWidget* area, int kind) {
 	if (drop_enabled) {
 		return;
 	}
@@ -303,7 +305,112 @@ void Object_browser::enable_drop_target(GtkWidget* area, int kind, GCallback rec
 	}
 	gtk_drag_dest_set(area, GTK_DEST_DEFAULT_ALL, tents, 3,
 	                  GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE));
-	g_signal_connect(area, "drag-data-received", received, user);
+	g_signal_connect(area, "drag-data-received", G_CALLBACK(on_area_drag_data_received), this);
+}
+
+void Object_browser::connect_drawing_area(GtkWidget* area, Shape_draw* draw,
+                                          const Area_signals& signals) {
+	area_draw    = draw;
+	area_signals = signals;
+	g_signal_connect(area, "configure-event", G_CALLBACK(on_area_configure), this);
+	g_signal_connect(area, "draw", G_CALLBACK(on_area_draw), this);
+	if (signals.key_handler) {
+		g_signal_connect(area, "key-press-event", signals.key_handler, this);
+	} else if (signals.key_press) {
+		g_signal_connect(area, "key-press-event", G_CALLBACK(on_area_key_press), this);
+	}
+	g_signal_connect(area, "button-press-event", G_CALLBACK(on_area_button_press), this);
+	g_signal_connect(area, "button-release-event", G_CALLBACK(on_area_button_release), this);
+	g_signal_connect(area, "motion-notify-event", G_CALLBACK(on_area_motion), this);
+	g_signal_connect(area, "drag-begin", G_CALLBACK(on_area_drag_begin), this);
+	g_signal_connect(area, "drag-data-get", G_CALLBACK(on_area_drag_data_get), this);
+}
+
+gboolean Object_browser::on_area_configure(GtkWidget*, GdkEventConfigure*, gpointer user) {
+	static_cast<Object_browser*>(user)->configured();
+	return FALSE;
+}
+
+gboolean Object_browser::on_area_draw(GtkWidget*, cairo_t* cr, gpointer user) {
+	auto*        b = static_cast<Object_browser*>(user);
+	GdkRectangle clip;
+	if (!gdk_cairo_get_clip_rectangle(cr, &clip)) {
+		return TRUE;
+	}
+	const Pixel_rect r =
+	        clip_to_logical({clip.x, clip.y, clip.width, clip.height}, Shape_draw::settings().zoom);
+	b->area_draw->set_drawing_context(cr);
+	b->show(r.x, r.y, r.w, r.h);
+	b->area_draw->set_drawing_context(nullptr);
+	return TRUE;
+}
+
+gboolean Object_browser::on_area_key_press(GtkWidget*, GdkEventKey* event, gpointer user) {
+	return static_cast<Object_browser*>(user)->key_pressed(event->keyval);
+}
+
+gboolean Object_browser::on_area_button_press(GtkWidget*, GdkEventButton* event, gpointer user) {
+	auto* b = static_cast<Object_browser*>(user);
+	b->button_pressed(int(event->button), event->x, event->y,
+	                  b->area_signals.double_click && event->type == GDK_2BUTTON_PRESS,
+	                  reinterpret_cast<GdkEvent*>(event));
+	return TRUE;
+}
+
+gboolean Object_browser::on_area_button_release(GtkWidget*, GdkEventButton*, gpointer user) {
+	static_cast<Object_browser*>(user)->area_draw->set_dragging(false);
+	return FALSE;
+}
+
+gboolean Object_browser::on_area_motion(GtkWidget*, GdkEventMotion* event, gpointer user) {
+	auto*       b = static_cast<Object_browser*>(user);
+	Shape_draw* d = b->area_draw;
+	if ((!b->area_signals.drag_needs_button1 || (event->state & GDK_BUTTON1_MASK)) &&
+	    !d->is_dragging() && b->get_selected() >= 0) {
+		d->start_drag(b->area_signals.drag_target, b->area_signals.drag_id,
+		              reinterpret_cast<GdkEvent*>(event));
+	}
+	return FALSE;
+}
+
+void Object_browser::on_area_drag_begin(GtkWidget*, GdkDragContext* context, gpointer user) {
+	static_cast<Object_browser*>(user)->drag_begun(context);
+}
+
+void Object_browser::on_area_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* seldata,
+                                           guint info, guint, gpointer user) {
+	auto*  b    = static_cast<Object_browser*>(user);
+	gchar* name = gdk_atom_name(gtk_selection_data_get_target(seldata));
+	std::cout << "In DRAG_DATA_GET of " << b->area_signals.kind << " for " << info << " and '"
+	          << (name ? name : "") << "'" << std::endl;
+	g_free(name);
+	if (!is_drag_target_info(Drag_target_info(b->area_signals.drag_id), int(info))) {
+		return;
+	}
+	const std::string text = b->drag_payload();
+	if (text.empty()) {
+		return;
+	}
+	if (b->area_signals.print_selection) {
+		std::cout << "Setting selection data (" << b->selection_label() << ")"
+		          << " (" << text.size() << ") '" << text << "'" << std::endl;
+	}
+	gtk_selection_data_set(seldata, gtk_selection_data_get_target(seldata), 8,
+	                       reinterpret_cast<const guchar*>(text.data()), int(text.size()));
+}
+
+void Object_browser::on_area_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint,
+                                                GtkSelectionData* seldata, guint, guint,
+                                                gpointer          user) {
+	auto*  b    = static_cast<Object_browser*>(user);
+	gchar* name = gdk_atom_name(gtk_selection_data_get_data_type(seldata));
+	std::cout << "In DRAG_DATA_RECEIVED of " << b->area_signals.kind << " for '"
+	          << (name ? name : "") << "'" << std::endl;
+	const Drop_data drop{name ? name : "", gtk_selection_data_get_format(seldata),
+	                     gtk_selection_data_get_data(seldata),
+	                     gtk_selection_data_get_length(seldata)};
+	b->dropped(drop);
+	g_free(name);
 }
 
 void Object_browser::outline_box(cairo_t* cr, std::uint32_t rgb, int zoom, int box_x, int box_y,

@@ -16,6 +16,8 @@
 class Shape_group;
 class Shape_group_file;
 class Shape_file_info;
+class Shape_draw;
+struct Drop_data;
 
 // Bits of create_controls' argument.
 enum Browser_control_flags {
@@ -42,7 +44,7 @@ public:
 	// The position in the shown group of the selected entry's member, for
 	// the group window's buttons: the entry index unless the browser shows
 	// some members in several entries or none. -1 without a selection.
-	virtual int  selected_member() { return selected; }
+	virtual int selected_member() { return selected; }
 	// Selects the entry of the group member at position pos.
 	virtual void select_member(int pos) { select(pos); }
 	virtual bool handle_reply(int type, const unsigned char* data, int len) {
@@ -83,7 +85,60 @@ public:
 	// The status bar's text, empty when none.
 	const std::string& get_status_text() const { return status_text; }
 
+	// --- What the drawing area's signals call ----------------------------
+	// The area got its size.
+	virtual void configured() {}
+	// A mouse button pressed at widget pixels (x, y); double_click: the
+	// second press of a double click.
+	virtual void button_pressed(int button, double x, double y, bool double_click,
+	                            GdkEvent* event) {
+		(void)button, (void)x, (void)y, (void)double_click, (void)event;
+	}
+	// A key on the drawing area; true when it was handled.
+	virtual bool key_pressed(unsigned keyval) {
+		(void)keyval;
+		return false;
+	}
+	// What drag-begin does.
+	virtual bool drag_begun(GdkDragContext* context) {
+		(void)context;
+		return false;
+	}
+	// The drag's payload text for the selection, empty without one.
+	virtual std::string drag_payload() { return {}; }
+	// The selection as the "Setting selection data" line names it.
+	virtual std::string selection_label() { return std::to_string(get_selected_id()); }
+	// A drop on the area made a drop target by enable_drop_target.
+	virtual bool dropped(const Drop_data& drop) {
+		(void)drop;
+		return false;
+	}
+
 protected:
+	// What connect_drawing_area connects, besides configure, draw and the
+	// button press and release.
+	struct Area_signals {
+		// The word of the drag and drop lines on stdout ("Chunk").
+		const char* kind = "";
+		// The drag targets: the name that motion starts the drag with and
+		// the id of the three targets.
+		const char* drag_target = nullptr;
+		int         drag_id     = 0;
+		// Whether the press handler tells a double click.
+		bool double_click = true;
+		// Whether drag-data-get prints the "Setting selection data" line.
+		bool print_selection = false;
+		// Whether motion starts a drag only with button 1 held.
+		bool drag_needs_button1 = false;
+		// Whether key-press-event calls key_pressed.
+		bool key_press = false;
+		// A key-press-event handler of its own (user data: the browser).
+		GCallback key_handler = nullptr;
+	};
+	// Connects the drawing area's signals to this browser: the pictures
+	// are drawn through draw.
+	void connect_drawing_area(GtkWidget* area, Shape_draw* draw, const Area_signals& signals);
+
 	// --- The panel of the drawing browsers (chunks, combos, NPCs) ---------
 	// Makes the browser's widget: a vertical box whose first, expanding
 	// child is a row holding the drawing area in a frame (inward shadow;
@@ -98,8 +153,8 @@ protected:
 	// text leaves none.
 	void set_status(const std::string& text);
 	// Makes area a drop destination for the kind's three targets (copy and
-	// move), once; received is its "drag-data-received" handler.
-	void enable_drop_target(GtkWidget* area, int kind, GCallback received, gpointer user);
+	// move), once; a drop calls dropped.
+	void enable_drop_target(GtkWidget* area, int kind);
 	// Outlines a picture's box (logical pixels, top at box_y - scroll) on
 	// the drawing context at the zoom, half a zoom step wide.
 	static void outline_box(cairo_t* cr, std::uint32_t rgb, int zoom, int box_x, int box_y,
@@ -126,6 +181,22 @@ protected:
 	GtkWidget *         move_down = nullptr, *move_up = nullptr;
 	int                 config_width  = 0;
 	int                 config_height = 0;
+
+private:
+	static gboolean on_area_configure(GtkWidget*, GdkEventConfigure*, gpointer user);
+	static gboolean on_area_draw(GtkWidget*, cairo_t* cr, gpointer user);
+	static gboolean on_area_key_press(GtkWidget*, GdkEventKey* event, gpointer user);
+	static gboolean on_area_button_press(GtkWidget*, GdkEventButton* event, gpointer user);
+	static gboolean on_area_button_release(GtkWidget*, GdkEventButton*, gpointer user);
+	static gboolean on_area_motion(GtkWidget*, GdkEventMotion* event, gpointer user);
+	static void     on_area_drag_begin(GtkWidget*, GdkDragContext* context, gpointer user);
+	static void     on_area_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* seldata,
+	                                      guint info, guint, gpointer user);
+	static void     on_area_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint,
+	                                           GtkSelectionData* seldata, guint, guint, gpointer user);
+
+	Shape_draw*  area_draw = nullptr;
+	Area_signals area_signals;
 };
 
 // Whether needle occurs in haystack, ASCII letters compared without case;

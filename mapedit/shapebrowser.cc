@@ -16,42 +16,6 @@
 #include "shapes/shapevga.h"
 
 namespace {
-	gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer user) {
-		static_cast<Shape_chooser*>(user)->configured();
-		return FALSE;
-	}
-
-	gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer user) {
-		auto*        chooser = static_cast<Shape_chooser*>(user);
-		GdkRectangle clip;
-		if (!gdk_cairo_get_clip_rectangle(cr, &clip)) {
-			return TRUE;
-		}
-		// The clip in logical pixels, rounded outwards: at odd sizes the last
-		// screen column and row are painted too.
-		const int        z  = Shape_draw::settings().zoom;
-		const int        x0 = to_logical(clip.x, z), y0 = to_logical(clip.y, z);
-		const int        x1 = ((clip.x + clip.width) * 2 + z - 1) / z;
-		const int        y1 = ((clip.y + clip.height) * 2 + z - 1) / z;
-		const Pixel_rect r{x0, y0, x1 - x0, y1 - y0};
-		chooser->set_drawing_context(cr);
-		chooser->show(r.x, r.y, r.w, r.h);
-		chooser->set_drawing_context(nullptr);
-		return TRUE;
-	}
-
-	gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer user) {
-		static_cast<Shape_chooser*>(user)->button_pressed(int(event->button), event->x, event->y,
-		                                                  event->type == GDK_2BUTTON_PRESS,
-		                                                  reinterpret_cast<GdkEvent*>(event));
-		return TRUE;
-	}
-
-	gboolean on_button_release(GtkWidget*, GdkEventButton*, gpointer user) {
-		static_cast<Shape_chooser*>(user)->set_dragging(false);
-		return FALSE;
-	}
-
 	void on_vscroll(GtkAdjustment* adj, gpointer user) {
 		static_cast<Shape_chooser*>(user)->vscrolled(int(gtk_adjustment_get_value(adj)));
 	}
@@ -114,15 +78,17 @@ Shape_chooser::Shape_chooser(Vga_file* file, const std::uint8_t* pal, int width,
 	                                    GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
 	                                    GDK_KEY_PRESS_MASK);
 	gtk_widget_set_can_focus(area, TRUE);
-	g_signal_connect(area, "key-press-event", G_CALLBACK(on_draw_key_press), this);
 	gtk_widget_set_size_request(area, width, height);
 	with_margins(area, 4, 4, 2, 2);
 	gtk_container_add(GTK_CONTAINER(frame), area);
-	g_signal_connect(area, "configure-event", G_CALLBACK(on_configure), this);
-	g_signal_connect(area, "draw", G_CALLBACK(on_draw), this);
-	g_signal_connect(area, "button-press-event", G_CALLBACK(on_button_press), this);
-	g_signal_connect(area, "button-release-event", G_CALLBACK(on_button_release), this);
-	connect_shape_drag(this);
+	Area_signals signals;
+	signals.kind               = "Shape";
+	signals.drag_target        = U7_TARGET_SHAPENAME;
+	signals.drag_id            = U7_TARGET_SHAPEID;
+	signals.print_selection    = true;
+	signals.drag_needs_button1 = true;
+	signals.key_handler        = G_CALLBACK(on_draw_key_press);
+	connect_drawing_area(area, this, signals);
 
 	const double   rows = double((shown_count() + 3) / 4);
 	GtkAdjustment* vadj = gtk_adjustment_new(0, 0, rows, 1, 1, 1);

@@ -63,8 +63,10 @@ public:
 	// selection), and the start of a drag, which tells the engine
 	// (message 43) and sets the icon (context may be null).
 	int         drag_file_kind() const;
-	std::string drag_payload();
-	bool        drag_begun(GdkDragContext* context);
+	std::string drag_payload() override;
+	bool        drag_begun(GdkDragContext* context) override;
+	// The selected entry's shape and frame, "shape/frame".
+	std::string selection_label() override;
 	// A shape dropped here: added to a user group the browser shows.
 	void shape_dropped(int file_kind, int shape, int frame);
 	// The external image editor (mapedit/externaledit.cc): hands the
@@ -83,7 +85,8 @@ public:
 	void set_frames_mode(bool on);
 	// A mouse button pressed at widget pixels (x, y); double: the second
 	// press of a double click.
-	void button_pressed(int button, double x, double y, bool double_click, GdkEvent* event);
+	void button_pressed(int button, double x, double y, bool double_click,
+	                    GdkEvent* event) override;
 
 	const Browser_layout& get_layout() const { return layout; }
 	bool                  get_frames_mode() const { return frames_mode; }
@@ -97,24 +100,24 @@ public:
 	GtkWidget*         get_status_bar() const { return status_bar; }
 
 	// Handlers.
-	void configured();
+	void configured() override;
 	void vscrolled(int value);
 	void hscrolled(int value);
 
 private:
 	// The shapes shown: the group's members in order, else every shape.
-	int         shown_count() const;
-	int         shown_shape(int i) const;
-	int         frame_count(int shape) const;
-	int         zoom() const;
-	int         view_width() const;
-	int         view_height() const;
-	void        one_frame_layout();
-	void        frames_layout();
-	void        scroll_into_view(int index);
-	void        scroll_frame_into_view();
-	void        set_spin(int upper, int value, bool sensitive);
-	void        send_selection(int shape, int frame);
+	int  shown_count() const;
+	int  shown_shape(int i) const;
+	int  frame_count(int shape) const;
+	int  zoom() const;
+	int  view_width() const;
+	int  view_height() const;
+	void one_frame_layout();
+	void frames_layout();
+	void scroll_into_view(int index);
+	void scroll_frame_into_view();
+	void set_spin(int upper, int value, bool sensitive);
+	void send_selection(int shape, int frame);
 	// The entries standing for one member each: every entry, or in frames
 	// mode the first entry of every row.
 	bool        starts_member(int index) const;

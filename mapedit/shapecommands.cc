@@ -288,51 +288,9 @@ void shape_dropped(int file_kind, int shape, int frame, void* user) {
 	static_cast<Shape_chooser*>(user)->shape_dropped(file_kind, shape, frame);
 }
 
-namespace {
-	Shape_chooser* chooser_of(gpointer user) {
-		return static_cast<Shape_chooser*>(user);
-	}
-
-	gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer user) {
-		Shape_chooser* c = chooser_of(user);
-		if ((event->state & GDK_BUTTON1_MASK) && !c->is_dragging() && c->get_selected() >= 0) {
-			c->start_drag(U7_TARGET_SHAPENAME, U7_TARGET_SHAPEID,
-			              reinterpret_cast<GdkEvent*>(event));
-		}
-		return FALSE;
-	}
-
-	void on_drag_begin(GtkWidget*, GdkDragContext* context, gpointer user) {
-		chooser_of(user)->drag_begun(context);
-	}
-
-	void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* seldata, guint info, guint,
-	                      gpointer user) {
-		Shape_chooser* c    = chooser_of(user);
-		gchar*         name = gdk_atom_name(gtk_selection_data_get_target(seldata));
-		std::cout << "In DRAG_DATA_GET of Shape for " << info << " and '" << (name ? name : "")
-		          << "'" << std::endl;
-		g_free(name);
-		if (!is_drag_target_info(U7_TARGET_SHAPEID, int(info))) {
-			return;
-		}
-		const std::string text = c->drag_payload();
-		if (text.empty()) {
-			return;
-		}
-		const Shape_entry& e = c->get_layout().entries()[std::size_t(c->get_selected())];
-		std::cout << "Setting selection data (" << e.shape << "/" << e.frame << ") (" << text.size()
-		          << ") '" << text << "'" << std::endl;
-		gtk_selection_data_set(seldata, gtk_selection_data_get_target(seldata), 8,
-		                       reinterpret_cast<const guchar*>(text.data()), int(text.size()));
-	}
-} // namespace
-
-void connect_shape_drag(Shape_chooser* chooser) {
-	GtkWidget* area = chooser->get_drawing_area();
-	g_signal_connect(area, "motion-notify-event", G_CALLBACK(on_motion), chooser);
-	g_signal_connect(area, "drag-begin", G_CALLBACK(on_drag_begin), chooser);
-	g_signal_connect(area, "drag-data-get", G_CALLBACK(on_drag_data_get), chooser);
+std::string Shape_chooser::selection_label() {
+	const Shape_entry& e = layout.entries()[std::size_t(selected)];
+	return std::to_string(e.shape) + "/" + std::to_string(e.frame);
 }
 
 void Shape_chooser::frames_changed() {

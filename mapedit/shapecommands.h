@@ -37,9 +37,6 @@ std::vector<unsigned char> locate_payload(int shape, int frame, int quality, boo
 std::vector<unsigned char> drag_shape_payload(int file_kind, int shape, int frame);
 
 class Shape_chooser;
-// The drawing area's drag source: motion with button 1 starts a drag of
-// the selection, "drag-begin" and "drag-data-get" announce and fill it.
-void connect_shape_drag(Shape_chooser* chooser);
 // The drop callback a shape browser installs (user is the browser).
 void shape_dropped(int file_kind, int shape, int frame, void* user);
 
