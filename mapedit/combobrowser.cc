@@ -169,16 +169,9 @@ void Combo_chooser::reset_layout(bool keep_selection_visible) {
 		selected = -1;
 		update_controls();
 	}
-	const int          z   = zoom();
-	const Scroll_range r   = layout.vertical_range(to_logical(config_height, z), z);
-	GtkAdjustment*     adj = gtk_range_get_adjustment(GTK_RANGE(vscroll));
-	gtk_adjustment_configure(adj, r.value, r.lower, r.upper, r.step_increment, r.page_increment,
-	                         r.page_size);
+	set_scroll_ranges(layout, zoom(), false, 0);
 	if (keep_selection_visible) {
-		if (const auto top = layout.scroll_into_view(anchor, to_logical(config_width, z),
-		                                             to_logical(config_height, z))) {
-			gtk_adjustment_set_value(adj, *top);
-		}
+		scroll_to_entry(layout, anchor, zoom());
 	}
 }
 
@@ -189,11 +182,7 @@ void Combo_chooser::vscrolled(int value) {
 
 void Combo_chooser::configured() {
 	Shape_draw::configure();
-	GtkWidget* area = get_drawing_area();
-	const int  w = gtk_widget_get_allocated_width(area), h = gtk_widget_get_allocated_height(area);
-	if (w != config_width || h != config_height) {
-		config_width  = w;
-		config_height = h;
+	if (keep_area_size(get_drawing_area())) {
 		reset_layout(true);
 	}
 	render();
@@ -227,12 +216,7 @@ void Combo_chooser::render() {
 
 void Combo_chooser::show(int x, int y, int w, int h) {
 	Shape_draw::show(x, y, w, h);
-	if (selected < 0 || selected >= layout.entry_count() || !drawing_context) {
-		return;
-	}
-	const Shape_entry& e = layout.entries()[std::size_t(selected)];
-	outline_box(drawing_context, outline_color, zoom(), e.x, e.y - layout.scroll_offset(), e.width,
-	            e.height);
+	outline_selection(drawing_context, outline_color, zoom(), layout);
 }
 
 // --- Selection, controls and the mouse --------------------------------------------

@@ -40,12 +40,6 @@ namespace {
 		return w;
 	}
 
-	void apply_range(GtkWidget* bar, const Scroll_range& r) {
-		GtkAdjustment* adj = gtk_range_get_adjustment(GTK_RANGE(bar));
-		gtk_adjustment_configure(adj, r.value, r.lower, r.upper, r.step_increment, r.page_increment,
-		                         r.page_size);
-	}
-
 	const char* codepage() {
 		const ZorelStudio* studio = ZorelStudio::get_instance();
 		return studio ? studio->get_codepage().c_str() : "ASCII";
@@ -242,15 +236,12 @@ void Shape_chooser::select_member(int pos) {
 
 void Shape_chooser::configured() {
 	Shape_draw::configure();
-	GtkWidget* area = get_drawing_area();
-	const int  w = gtk_widget_get_allocated_width(area), h = gtk_widget_get_allocated_height(area);
-	if (w == config_width && h == config_height) {
-		render();
-	} else {
-		config_width  = w;
-		config_height = h;
+	const bool resized = keep_area_size(get_drawing_area());
+	if (resized) {
 		reset_layout(true);
-		render();
+	}
+	render();
+	if (resized) {
 		show_status();
 	}
 	if (get_drop_callback() != ::shape_dropped) {
@@ -310,13 +301,8 @@ void Shape_chooser::reset_layout(bool keep_selection_visible) {
 	} else {
 		one_frame_layout();
 	}
-	last_shape  = 0;
-	const int z = zoom();
-	apply_range(vscroll, layout.vertical_range(to_logical(config_height, z), z));
-	if (frames_mode) {
-		const double upper = gtk_adjustment_get_upper(gtk_range_get_adjustment(GTK_RANGE(hscroll)));
-		apply_range(hscroll, layout.horizontal_range(view_width(), z, int(upper)));
-	}
+	last_shape = 0;
+	set_scroll_ranges(layout, zoom(), frames_mode, view_width());
 	if (keep_selection_visible) {
 		scroll_into_view(anchor);
 		if (frames_mode) {
@@ -326,32 +312,14 @@ void Shape_chooser::reset_layout(bool keep_selection_visible) {
 }
 
 void Shape_chooser::scroll_into_view(int index) {
-	const int z = zoom();
-	if (const auto top = layout.scroll_into_view(index, to_logical(config_width, z),
-	                                             to_logical(config_height, z))) {
-		gtk_adjustment_set_value(gtk_range_get_adjustment(GTK_RANGE(vscroll)), *top);
-	}
+	scroll_to_entry(layout, index, zoom());
 }
 
 void Shape_chooser::scroll_frame_into_view() {
-	if (selected < 0 || selected >= layout.entry_count()) {
-		return;
+	if (selected >= 0 && selected < layout.entry_count()) {
+		scroll_to_frame(layout, vga_file->get_shape_all_frames(layout.entries()[selected].shape),
+		                view_width());
 	}
-	const Shape_entry& e     = layout.entries()[selected];
-	const Shape*       shape = vga_file->get_shape_all_frames(e.shape);
-	if (!shape) {
-		return;
-	}
-	const int n  = shape->get_num_frames();
-	int       x0 = 0;
-	for (int j = 0; j < std::min(e.frame, n - 1); j++) {
-		const Shape_frame* fr = shape->get_frame(j);
-		x0 += (fr ? fr->get_width() : 0) + layout.spacing();
-	}
-	const Shape_frame* fr = shape->get_frame(std::clamp(e.frame, 0, std::max(n - 1, 0)));
-	const int          hs = layout.hscroll_for_frame(x0, fr ? fr->get_width() : 0, view_width());
-	layout.set_hscroll(hs);
-	gtk_adjustment_set_value(gtk_range_get_adjustment(GTK_RANGE(hscroll)), hs);
 }
 
 void Shape_chooser::vscrolled(int value) {
@@ -411,21 +379,7 @@ void Shape_chooser::render() {
 
 void Shape_chooser::show(int x, int y, int w, int h) {
 	Shape_draw::show(x, y, w, h);
-	if (selected < 0 || selected >= layout.entry_count() || !drawing_context) {
-		return;
-	}
-	const Shape_entry& e = layout.entries()[selected];
-	const int          z = zoom();
-	const Pixel_rect   r = to_widget(Pixel_rect{e.x - layout.hscroll_offset(),
-                                              e.y - layout.scroll_offset(), e.width, e.height},
-	                                 z);
-	cairo_save(drawing_context);
-	cairo_set_source_rgb(drawing_context, ((outline_color >> 16) & 255) / 255.0,
-	                     ((outline_color >> 8) & 255) / 255.0, (outline_color & 255) / 255.0);
-	cairo_set_line_width(drawing_context, z * 0.5);
-	cairo_rectangle(drawing_context, r.x, r.y, r.w, r.h);
-	cairo_stroke(drawing_context);
-	cairo_restore(drawing_context);
+	outline_selection(drawing_context, outline_color, zoom(), layout);
 }
 
 void Shape_chooser::send_selection(int shape, int frame) {
