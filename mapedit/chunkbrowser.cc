@@ -113,18 +113,6 @@ int Chunk_chooser::shown_chunk(int i) const {
 	return group ? (*group)[i] : i;
 }
 
-int Chunk_chooser::zoom() const {
-	return settings().zoom;
-}
-
-int Chunk_chooser::view_width() const {
-	return to_logical(gtk_widget_get_allocated_width(get_drawing_area()), zoom());
-}
-
-int Chunk_chooser::view_height() const {
-	return to_logical(gtk_widget_get_allocated_height(get_drawing_area()), zoom());
-}
-
 bool Chunk_chooser::send(Server_message_type type, const std::uint8_t* data, int len) {
 	if (sender) {
 		return sender(int(type), data, len) >= 0;

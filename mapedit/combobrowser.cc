@@ -139,18 +139,6 @@ int Combo_chooser::shown_combo(int i) const {
 	return group ? (*group)[i] : i;
 }
 
-int Combo_chooser::zoom() const {
-	return settings().zoom;
-}
-
-int Combo_chooser::view_width() const {
-	return to_logical(gtk_widget_get_allocated_width(get_drawing_area()), zoom());
-}
-
-int Combo_chooser::view_height() const {
-	return to_logical(gtk_widget_get_allocated_height(get_drawing_area()), zoom());
-}
-
 // --- Layout and drawing -------------------------------------------------------------
 
 void Combo_chooser::reset_layout(bool keep_selection_visible) {

@@ -37,14 +37,6 @@ namespace {
 		self(user)->request_npc_edit();
 	}
 
-	GtkWidget* with_margins(GtkWidget* w, int left, int right, int top, int bottom) {
-		gtk_widget_set_margin_start(w, left);
-		gtk_widget_set_margin_end(w, right);
-		gtk_widget_set_margin_top(w, top);
-		gtk_widget_set_margin_bottom(w, bottom);
-		return w;
-	}
-
 	ZorelStudio* studio() {
 		return ZorelStudio::get_instance();
 	}
@@ -137,18 +129,6 @@ int Npc_chooser::frame_count(int shape) const {
 	}
 	vga_file->get_shape(shape, 0); // the count is known once the shape is read
 	return vga_file->get_num_frames(shape);
-}
-
-int Npc_chooser::zoom() const {
-	return settings().zoom;
-}
-
-int Npc_chooser::view_width() const {
-	return to_logical(gtk_widget_get_allocated_width(get_drawing_area()), zoom());
-}
-
-int Npc_chooser::view_height() const {
-	return to_logical(gtk_widget_get_allocated_height(get_drawing_area()), zoom());
 }
 
 // --- Layout ---------------------------------------------------------------------------

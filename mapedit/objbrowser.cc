@@ -63,14 +63,6 @@ namespace {
 		}
 	}
 
-	GtkWidget* with_margins(GtkWidget* w, int left, int right, int top, int bottom) {
-		gtk_widget_set_margin_start(w, left);
-		gtk_widget_set_margin_end(w, right);
-		gtk_widget_set_margin_top(w, top);
-		gtk_widget_set_margin_bottom(w, bottom);
-		return w;
-	}
-
 	// A labelled frame holding a horizontal box, packed into row.
 	GtkWidget* control_frame(GtkWidget* row, const char* label, bool homogeneous = false) {
 		GtkWidget* frame = with_margins(gtk_frame_new(label), 4, 4, 2, 2);
@@ -464,8 +456,7 @@ void Object_browser::scroll_to_entry(const Browser_layout& layout, int index, in
 	}
 }
 
-void Object_browser::scroll_to_frame(Browser_layout& layout, const Shape* shape,
-                                            int view_width) {
+void Object_browser::scroll_to_frame(Browser_layout& layout, const Shape* shape, int view_width) {
 	if (selected < 0 || selected >= layout.entry_count() || !shape) {
 		return;
 	}
@@ -490,6 +481,14 @@ bool Object_browser::keep_area_size(GtkWidget* area) {
 	config_width  = w;
 	config_height = h;
 	return true;
+}
+
+GtkWidget* with_margins(GtkWidget* w, int start, int end, int top, int bottom) {
+	gtk_widget_set_margin_start(w, start);
+	gtk_widget_set_margin_end(w, end);
+	gtk_widget_set_margin_top(w, top);
+	gtk_widget_set_margin_bottom(w, bottom);
+	return w;
 }
 
 bool contains_ignore_case(const char* haystack, const char* needle) {

@@ -221,6 +221,9 @@ private:
 	Area_signals area_signals;
 };
 
+// The widget, its four margins set, for packing the browsers' rows.
+GtkWidget* with_margins(GtkWidget* w, int start, int end, int top, int bottom);
+
 // Whether needle occurs in haystack, ASCII letters compared without case;
 // an empty needle matches nothing.
 bool contains_ignore_case(const char* haystack, const char* needle);

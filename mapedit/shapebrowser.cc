@@ -116,18 +116,6 @@ int Shape_chooser::frame_count(int shape) const {
 	return vga_file->get_num_frames(shape);
 }
 
-int Shape_chooser::zoom() const {
-	return settings().zoom;
-}
-
-int Shape_chooser::view_width() const {
-	return to_logical(gtk_widget_get_allocated_width(get_drawing_area()), zoom());
-}
-
-int Shape_chooser::view_height() const {
-	return to_logical(gtk_widget_get_allocated_height(get_drawing_area()), zoom());
-}
-
 int Shape_chooser::get_selected_id() {
 	return selected >= 0 && selected < layout.entry_count() ? layout.entries()[selected].shape : -1;
 }

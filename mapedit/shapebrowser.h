@@ -107,9 +107,6 @@ private:
 	int  shown_count() const;
 	int  shown_shape(int i) const;
 	int  frame_count(int shape) const;
-	int  zoom() const;
-	int  view_width() const;
-	int  view_height() const;
 	void one_frame_layout();
 	void frames_layout();
 	void scroll_into_view(int index);
