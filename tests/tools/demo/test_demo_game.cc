@@ -36,6 +36,13 @@ namespace {
 		return out;
 	}
 
+	// An empty patch folder in dir.
+	std::string empty_patch_folder(const Temp_dir& dir) {
+		const std::string patch = dir.file("patch");
+		make_directory(patch.c_str());
+		return patch;
+	}
+
 	// Loads the game with <PATCH> at patch_dir.
 	std::unique_ptr<Shapes_vga_file> load(const std::string& patch_dir) {
 		add_system_path("<STATIC>", static_dir);
@@ -82,9 +89,8 @@ namespace {
 } // namespace
 
 TEST(Demo_game, shape_information_round_trip) {
-	Temp_dir   dir;
-	const auto patch = dir.file("patch");
-	make_directory(patch.c_str());
+	Temp_dir          dir;
+	const std::string patch = empty_patch_folder(dir);
 	Cerr_capture err;
 	auto         first = load(patch);
 	// Only the snap-zone log lines of gump_info.txt.
@@ -131,9 +137,8 @@ TEST(Demo_game, shape_information_round_trip) {
 // Every value of every shape reads the same after a save into an empty
 // patch folder, in the same session and after a reload.
 TEST(Demo_game, a_save_changes_no_value_of_any_shape) {
-	Temp_dir   dir;
-	const auto patch = dir.file("patch");
-	make_directory(patch.c_str());
+	Temp_dir          dir;
+	const std::string patch = empty_patch_folder(dir);
 	Cerr_capture err;
 	auto         shapes = load(patch);
 	const int    n      = shapes->get_num_shapes();
