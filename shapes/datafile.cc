@@ -47,7 +47,10 @@ namespace {
 		if (count == 255) {
 			const int low  = in.get();
 			const int high = in.get();
-			count          = low | (high << 8);
+			if (!in) {
+				return -1;
+			}
+			count = low | (high << 8);
 		}
 		return in ? count : -1;
 	}

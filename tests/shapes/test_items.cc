@@ -62,7 +62,8 @@ TEST_F(Texts, lists_read_missing_string_past_their_end) {
 
 TEST_F(Texts, a_text_from_the_same_list_survives_the_list_growing) {
 	// Each list grows under the text it is handed; the text is taken from
-	// the same list (long enough to live outside the string itself).
+	// the same list, short enough to be kept inside the string itself, so
+	// that growing the list frees the bytes it points to.
 	const struct {
 		const char* list;
 		void (*set)(unsigned, const char*);
@@ -71,7 +72,7 @@ TEST_F(Texts, a_text_from_the_same_list_survives_the_list_growing) {
 	} lists[]              = {{"item names", set_item_name, get_item_name, get_num_item_names},
 	                          {"text messages", set_text_msg, get_text_msg, get_num_text_msgs},
 	                          {"misc names", set_misc_name, get_misc_name, get_num_misc_names}};
-	const std::string name = "a name long enough to be stored on the heap";
+	const std::string name = "Sword";
 	for (const auto& l : lists) {
 		SCOPED_TRACE(l.list);
 		l.set(0, name.c_str());
