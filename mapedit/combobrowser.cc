@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "files/databuf.h"
 #include "mapedit/comboeditor.h"
 #include "mapedit/link.h"
 #include "mapedit/shapecommands.h"
@@ -16,11 +17,6 @@
 namespace {
 	void on_vscroll(GtkAdjustment* adj, gpointer user) {
 		static_cast<Combo_chooser*>(user)->vscrolled(int(gtk_adjustment_get_value(adj)));
-	}
-
-	void put_i16(std::uint8_t* p, int v) {
-		p[0] = std::uint8_t(v & 0xff);
-		p[1] = std::uint8_t((v >> 8) & 0xff);
 	}
 
 	// The tiles from the hot member to the footprint's right and bottom
@@ -452,11 +448,11 @@ bool Combo_chooser::drag_begun(GdkDragContext* context) {
 		return false;
 	}
 	std::uint8_t msg[10];
-	put_i16(msg, int(c->get_members().size()));
-	put_i16(msg + 2, c->get_footprint_w());
-	put_i16(msg + 4, c->get_footprint_h());
-	put_i16(msg + 6, right);
-	put_i16(msg + 8, below);
+	put_u16_le(msg, int(c->get_members().size()));
+	put_u16_le(msg + 2, c->get_footprint_w());
+	put_u16_le(msg + 4, c->get_footprint_h());
+	put_u16_le(msg + 6, right);
+	put_u16_le(msg + 8, below);
 	if (sender) {
 		sender(int(Server_message_type::drag_combo), msg, 10);
 	} else if (ZorelStudio* s = studio()) {
