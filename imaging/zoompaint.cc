@@ -14,13 +14,37 @@ namespace {
 		}
 	}
 
+	// Whether eight picture pixels have one colour (the background between
+	// pictures, flat areas): they are looked up once.
+	bool uniform8(const std::uint8_t* p) {
+		std::uint64_t word;
+		std::memcpy(&word, p, sizeof word);
+		return word == p[0] * 0x0101010101010101ull;
+	}
+
 	// A whole zoom of K target pixels per picture pixel: picture pixels
 	// [s0, s1) fill target columns [s0 x K, s1 x K).
 	template <int K>
 	void repeat_fixed(const std::uint8_t* line, const std::uint32_t* pal, std::uint32_t* dst,
 	                  int s0, int s1) {
 		std::uint32_t* d = dst + std::ptrdiff_t(s0) * K;
-		for (int s = s0; s < s1; s++, d += K) {
+		int            s = s0;
+		for (; s + 8 <= s1; s += 8, d += 8 * K) {
+			if (uniform8(line + s)) {
+				const std::uint32_t v = pal[line[s]];
+				for (int j = 0; j < 8 * K; j++) {
+					d[j] = v;
+				}
+				continue;
+			}
+			for (int i = 0; i < 8; i++) {
+				const std::uint32_t v = pal[line[s + i]];
+				for (int j = 0; j < K; j++) {
+					d[i * K + j] = v;
+				}
+			}
+		}
+		for (; s < s1; s++, d += K) {
 			const std::uint32_t v = pal[line[s]];
 			for (int j = 0; j < K; j++) {
 				d[j] = v;
@@ -40,9 +64,7 @@ namespace {
 	void row_direct(const std::uint8_t* line, int last, const std::uint32_t* pal,
 	                std::uint32_t* dst, int x0, int x1) {
 		const int end = std::min(x1, last + 1);
-		for (int c = x0; c < end; c++) {
-			dst[c] = pal[line[c]];
-		}
+		repeat_fixed<1>(line, pal, dst, x0, std::max(x0, end));
 		fill_past_end(dst, std::max(x0, end), x1, pal[line[last]]);
 	}
 
