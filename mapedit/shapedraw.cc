@@ -326,7 +326,9 @@ void Shape_draw::set_palette(const unsigned char* palette768, int first, int cou
 }
 
 void Shape_draw::enable_drop(Shape_drop_callback callback, void* user) {
-	gtk_widget_realize(drawing_area);
+	// Not realized here: a drop target needs no window of its own yet, and
+	// realizing a widget of a hidden window lays the whole window out once
+	// more before it is filled and shown.
 	if (!drop_callback) {
 		const auto     targets = drag_targets(U7_TARGET_SHAPEID);
 		GtkTargetEntry entries[3];
