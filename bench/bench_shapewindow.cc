@@ -27,6 +27,7 @@ namespace {
 
 	struct Times {
 		std::vector<double> first, later;
+		std::vector<double> fill; // later openings: the call alone, before drawing
 		void                add(int opening, double seconds) {
 			               (opening == 0 ? first : later).push_back(seconds * 1e3);
 		}
@@ -74,6 +75,9 @@ namespace {
 			const auto t0    = Clock::now();
 			studio.open_shape_window(shape, 0, file, studio.get_shape_name(shape),
 			                         &shapes->create_info(shape));
+			if (i > 0) {
+				times.fill.push_back(seconds_since(t0) * 1e3);
+			}
 			bench::show_until_drawn(win);
 			times.add(i, seconds_since(t0));
 			studio.close_shape_window();
@@ -106,6 +110,7 @@ int main(int argc, char** argv) {
 	bench::figure("bare_later", bl, "ms");
 	bench::figure("open_first", sf, "ms");
 	bench::figure("open_later", sl, "ms");
+	bench::figure("open_later_call", bench::median(studio.fill), "ms");
 	bench::ratio("open_first/bare_first", sf / bf, 1.3);
 	bench::ratio("open_later/bare_later", sl / bl, 1.5);
 	return 0;
