@@ -482,3 +482,19 @@ std::string cut_status_text(std::string text, std::size_t limit) {
 void destroy_browser(Object_browser* browser) {
 	delete browser;
 }
+
+namespace {
+	// The open-file objects see no toolkit: they make and delete their
+	// browsers through these, registered before main runs.
+	struct Browser_registration {
+		Browser_registration() {
+			Browser_makers makers;
+			makers.shapes  = make_shape_browser;
+			makers.chunks  = make_chunk_browser;
+			makers.npcs    = make_npc_browser;
+			makers.flex    = make_flex_browser;
+			makers.destroy = destroy_browser;
+			set_browser_makers(makers);
+		}
+	} browser_registration;
+} // namespace
