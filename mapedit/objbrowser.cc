@@ -488,13 +488,8 @@ namespace {
 	// browsers through these, registered before main runs.
 	struct Browser_registration {
 		Browser_registration() {
-			Browser_makers makers;
-			makers.shapes  = make_shape_browser;
-			makers.chunks  = make_chunk_browser;
-			makers.npcs    = make_npc_browser;
-			makers.flex    = make_flex_browser;
-			makers.destroy = destroy_browser;
-			set_browser_makers(makers);
+			set_browser_makers({make_shape_browser, make_chunk_browser, make_npc_browser,
+			                    make_flex_browser, destroy_browser});
 		}
 	} browser_registration;
 } // namespace
