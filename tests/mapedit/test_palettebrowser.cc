@@ -2,8 +2,10 @@
 // palette commands with their questions; then the browser window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "files/Flex.h"
 #include "files/U7file.h"
@@ -330,6 +332,57 @@ TEST_F(PaletteWindow, DoubleClickEditsTheColourThroughTheChooser) {
 	// Cancelled: nothing changes.
 	b.click(5, 5, GDK_2BUTTON_PRESS);
 	EXPECT_EQ(b.edit.get_model().current()[0], 0x4080C0u);
+}
+
+namespace {
+	// Opens the chooser on every colour of the browser's palette (a click
+	// that selects it, a double click) and gives the palette's colours
+	// that came back different.
+	std::vector<int> changed_by_accepting_every_colour(Shown_browser& b, int count = 256) {
+		const Palette_colors before = b.edit.get_model().current();
+		std::vector<int>     changed;
+		for (int n = 0; n < count; ++n) {
+			const Palette_cell c = palette_cell(n, b.width, b.height);
+			b.click(c.x + 1, c.y + 1);
+			b.click(c.x + 1, c.y + 1, GDK_2BUTTON_PRESS);
+			if (b.edit.get_model().current()[n] != before[n]) {
+				changed.push_back(n);
+			}
+		}
+		return changed;
+	}
+} // namespace
+
+TEST_F(PaletteWindow, TheChooserAcceptedWithoutAChangeGivesEveryColourBack) {
+	start();
+	// The real dialog, each run and accepted: colours 0 to 21 carry every
+	// 6-bit level in one of their components, (40, 28, 28) after them.
+	Bytes levels(768);
+	for (int n = 0; n < 66; ++n) {
+		levels[n] = static_cast<std::uint8_t>(std::min(n, 63));
+	}
+	levels[66] = 10;
+	levels[67] = levels[68] = 7;
+	{
+		Shown_browser b({levels});
+		set_responder(accept_real_colour_chooser);
+		EXPECT_EQ(changed_by_accepting_every_colour(b, 23), std::vector<int>{});
+		EXPECT_EQ(b.file.entries[0], levels);
+	}
+	// Every colour of a whole palette through one chooser kept open.
+	Bytes entry(768);
+	for (int n = 0; n < 256; ++n) {
+		entry[3 * n]     = static_cast<std::uint8_t>(n & 63);
+		entry[3 * n + 1] = static_cast<std::uint8_t>((n * 5 + 17) & 63);
+		entry[3 * n + 2] = static_cast<std::uint8_t>(63 - (n & 63));
+	}
+	Shown_browser        b({entry});
+	Shown_colour_chooser chooser;
+	set_responder([&](const Question& q) { return chooser.accept(q); });
+	EXPECT_EQ(changed_by_accepting_every_colour(b), std::vector<int>{});
+	EXPECT_EQ(chooser.questions(), 256);
+	EXPECT_EQ(b.file.entries[0], entry);
+	set_responder(nullptr);
 }
 
 TEST_F(PaletteWindow, PressesBeforeTheAreaHasASizeAreIgnored) {
