@@ -25,7 +25,7 @@ namespace {
 		try {
 			file->flush();
 		} catch (const zorel_exception& e) {
-			alert("%s", e.what());
+			alert_failure(e);
 		}
 	}
 

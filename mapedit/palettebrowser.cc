@@ -235,7 +235,9 @@ bool Palette_model::export_text(const std::string& path) {
 		if (commit_output_stream(*out)) {
 			return true;
 		}
-	} catch (const zorel_exception&) {
+	} catch (const zorel_exception& e) {
+		alert_failure("Error creating '" + path + "'", e);
+		return false;
 	}
 	alert("Error creating '%s'", path.c_str());
 	return false;
@@ -250,7 +252,9 @@ bool Palette_model::import_text(const std::string& path) {
 	try {
 		auto in = open_input_stream(path.c_str(), true);
 		read    = read_palette_text(*in, current());
-	} catch (const zorel_exception&) {
+	} catch (const zorel_exception& e) {
+		alert_failure("Error reading '" + path + "'", e);
+		return false;
 	}
 	if (!read) {
 		alert("Error reading '%s'", path.c_str());

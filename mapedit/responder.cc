@@ -110,14 +110,16 @@ namespace {
 Answer run_real_dialog(const Question& question) {
 	switch (question.kind) {
 	case Question_kind::prompt: {
-		ZorelStudio* studio = ZorelStudio::get_instance();
-		Answer       answer;
+		ZorelStudio*      studio = ZorelStudio::get_instance();
+		Answer            answer;
+		const std::string shown =
+		        question.detail.empty() ? question.text : question.text + "\n\n" + question.detail;
 		if (!studio) {
-			std::cerr << question.text << std::endl;
+			std::cerr << shown << std::endl;
 			answer.choice = 0;
 			return answer;
 		}
-		answer.choice = studio->run_prompt_dialog(question.text, question.buttons, question.parent);
+		answer.choice = studio->run_prompt_dialog(shown, question.buttons, question.parent);
 		return answer;
 	}
 	case Question_kind::colour:

@@ -19,6 +19,9 @@ struct Question {
 	Question_kind kind = Question_kind::prompt;
 	// The prompt's message, or the chooser's title.
 	std::string text;
+	// A failure's message box: the reason the failing operation gave (the
+	// exception's own message), shown under the text.
+	std::string detail;
 	// Prompt: the labels of the shown buttons, first to last.
 	std::vector<std::string> buttons;
 	// File choosers: the filter's name and patterns (separated by ';'),

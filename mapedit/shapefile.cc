@@ -174,9 +174,9 @@ void Image_file_info::flush() {
 	const std::string path = "<PATCH>/" + basename;
 	try {
 		write_shape_file(path.c_str(), shapes.data(), count, !vga_file->is_flex());
-	} catch (const zorel_exception&) {
+	} catch (const zorel_exception& e) {
 		// The changes stay unsaved: the file is still modified.
-		env->alert("Error writing '" + path + "'");
+		env->alert_failure("Error writing '" + path + "'", e);
 		return;
 	}
 	modified                = false;
@@ -514,8 +514,8 @@ bool Shape_file_list::write_empty(const std::string& name, const std::string& pa
 			throw file_write_exception(patch, "mapedit/shapefile", __LINE__);
 		}
 		out.close();
-	} catch (const zorel_exception&) {
-		env->alert("Error writing '" + patch + "'");
+	} catch (const zorel_exception& e) {
+		env->alert_failure("Error writing '" + patch + "'", e);
 		return false;
 	}
 	return true;

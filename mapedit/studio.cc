@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 #include "conf/Configuration.h"
 #include "files/utils.h"
@@ -206,7 +207,21 @@ ZorelStudio::~ZorelStudio() {
 }
 
 void ZorelStudio::run() {
-	gtk_main();
+	if (!fatal_failure) {
+		gtk_main();
+	}
+	if (fatal_failure) {
+		std::rethrow_exception(std::exchange(fatal_failure, nullptr));
+	}
+}
+
+void ZorelStudio::end_with(std::exception_ptr failure) {
+	if (!fatal_failure) {
+		fatal_failure = std::move(failure);
+	}
+	if (gtk_main_level() > 0) {
+		gtk_main_quit();
+	}
 }
 
 void ZorelStudio::read_zoom_settings(const Studio_options& opts) {

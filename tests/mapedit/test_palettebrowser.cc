@@ -285,6 +285,7 @@ TEST_F(PaletteModel, ExportAsksBeforeOverwritingAndReportsAFailedWrite) {
 	const std::string bad = home.file("no/such/folder/out.gpl");
 	EXPECT_FALSE(model.export_text(bad));
 	EXPECT_EQ(responder->asked().back().text, "Error creating '" + bad + "'");
+	EXPECT_EQ(responder->asked().back().detail, "Error opening file " + bad);
 	EXPECT_EQ(responder->asked().back().buttons, (std::vector<std::string>{"Okay"}));
 }
 

@@ -19,6 +19,8 @@ namespace {
 
 	struct Test_env : Shape_file_env {
 		std::vector<std::string>               alerts;
+		// The exception's message of each failure, beside its alert.
+		std::vector<std::string>               reasons;
 		std::vector<std::string>               prompts;
 		int                                    answer = 0;
 		Engine_exchange                        exchange;
@@ -29,6 +31,10 @@ namespace {
 		Zorel_Game       game_type() override { return DEVEL_GAME; }
 		void             shape_info_converted() override {}
 		void             alert(const std::string& m) override { alerts.push_back(m); }
+		void alert_failure(const std::string& m, const std::exception& failure) override {
+			alerts.push_back(m);
+			reasons.push_back(failure.what());
+		}
 		int              prompt(const std::string& m, const char*, const char*) override {
             prompts.push_back(m);
             return answer;
@@ -202,6 +208,8 @@ TEST_F(Open_files, an_unwritable_new_file_is_reported_and_not_remembered) {
 	EXPECT_EQ(list->create("combos.flx"), nullptr);
 	ASSERT_EQ(env.alerts.size(), 1u);
 	EXPECT_EQ(env.alerts[0], "Error writing '<PATCH>/combos.flx'");
+	ASSERT_EQ(env.reasons.size(), 1u);
+	EXPECT_NE(env.reasons[0].find("combos.flx"), std::string::npos) << env.reasons[0];
 	EXPECT_EQ(list->size(), 0u);
 	set_output_stream_factory(nullptr);
 	EXPECT_NE(list->create("combos.flx"), nullptr);
@@ -246,6 +254,8 @@ TEST_F(Open_files, a_failed_write_keeps_the_changes_unsaved_and_sends_nothing) {
 	EXPECT_TRUE(file->is_modified());
 	ASSERT_EQ(env.alerts.size(), 1u);
 	EXPECT_EQ(env.alerts[0], "Error writing '<PATCH>/gumps.vga'");
+	ASSERT_EQ(env.reasons.size(), 1u);
+	EXPECT_NE(env.reasons[0].find("gumps.vga"), std::string::npos) << env.reasons[0];
 	EXPECT_EQ(sends, 0);
 	EXPECT_FALSE(path_exists(patch_file("gumps.vga")));
 }
