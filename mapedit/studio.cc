@@ -329,10 +329,12 @@ void ZorelStudio::set_engine_controls_sensitive(bool on) {
 	set_menu_items_sensitive(b, "mode1_menu", on);
 	set_menu_items_sensitive(b, "map1_menu", on);
 	set_menu_items_sensitive(b, "tools1_menu", on, "compileusecode1");
+	// The File menu's engine commands sit among commands that need no link.
 	static const char* const controls[] = {
 	        "play_button",      "tile_grid_button",   "egg_area_combo", "label_egg_area",
 	        "bbox_color_combo", "label_bbox",         "edit_lift_spin", "hide_lift_spin",
-	        "hide_lift_label",  "edit_terrain_button"};
+	        "hide_lift_label",  "edit_terrain_button", "save_map_menu",  "read_map_menu",
+	        "reload_usecode_menu"};
 	for (const char* id : controls) {
 		set_sensitive(id, on);
 	}
