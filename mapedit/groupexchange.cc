@@ -29,13 +29,8 @@ void write_exported_group(const Shape_group& grp, const std::string& path) {
 }
 
 Group_import read_group_archive(const std::string& path, int limit) {
-	U7DataFile<Flex> flex{File_locator(path)};
-	Group_import     result;
-	const auto       count = static_cast<std::uint32_t>(flex.entry_count());
-	for (std::uint32_t i = 0; i < count; i++) {
-		std::size_t len  = 0;
-		auto        data = flex.read_entry_buffer(i, len);
-		auto        grp  = Shape_group::parse(data.get(), len);
+	Group_import result;
+	for (auto& grp : Shape_group::parse_archive(path)) {
 		if (!grp) {
 			continue;
 		}
