@@ -218,6 +218,7 @@ void Shape_group_file::read() {
 			// Not our archive, or unreadable: the data file still opens, and
 			// the file is only replaced when the user saves groups.
 			groups.clear();
+			title = flex_title;
 			report(std::string(e.what()) +
 			       ". Its groups are not shown; saving groups replaces it.");
 		}
@@ -229,7 +230,11 @@ void Shape_group_file::read(const std::string& path) {
 	// Opened directly, not through the archive cache: the file is rewritten
 	// by write() while the game is open.
 	U7DataFile<Flex> flex{File_locator(path)};
-	const auto       count = static_cast<std::uint32_t>(flex.entry_count());
+	// Saving groups that did not change must give the file back as it was.
+	const char* read_title = flex.get_header().title;
+	title.assign(read_title,
+	             std::find(read_title, read_title + sizeof flex.get_header().title, '\0'));
+	const auto count = static_cast<std::uint32_t>(flex.entry_count());
 	for (std::uint32_t i = 0; i < count; i++) {
 		std::size_t len  = 0;
 		auto        data = flex.read_entry_buffer(i, len);
@@ -308,7 +313,7 @@ Shape_group* Shape_group_file::get_builtin(int list_position, const std::string&
 }
 
 bool Shape_group_file::write(ODataSource& out) const {
-	Flex_writer writer(out, flex_title, groups.size());
+	Flex_writer writer(out, title, groups.size());
 	for (const auto& grp : groups) {
 		grp->write(out);
 		writer.finish_object();

@@ -157,8 +157,9 @@ public:
 	// modified; on any failure the previous file stays, the alert
 	// "Error writing '<PATCH>/<name>'" is shown and modified stays set.
 	bool write();
-	// The archive of the user groups, as write() stores it; false when a
-	// write to out failed.
+	// The archive of the user groups, as write() stores it, titled as the
+	// file read had it (flex_title for a file read from nowhere); false
+	// when a write to out failed.
 	[[nodiscard]] bool write(ODataSource& out) const;
 
 private:
@@ -169,6 +170,7 @@ private:
 	void report(const std::string& message, const std::exception& failure) const;
 
 	std::string                               name;
+	std::string                               title = flex_title;
 	Shape_group_env*                          env;
 	std::vector<std::unique_ptr<Shape_group>> groups;   // user groups, in file order
 	std::vector<std::unique_ptr<Shape_group>> builtins; // indexed by type
