@@ -44,12 +44,7 @@ namespace {
 			if (IsSkipped()) {
 				return;
 			}
-			// The demo game whole: its static folder and its patch folder.
-			write_config("<default_game>testgame</default_game>");
-			for (const char* part : {"static", "patch"}) {
-				fs::copy(std::string(ZOREL_DEMO_GAME) + "/" + part, home.file("testgame/") + part,
-				         fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-			}
+			write_whole_demo_game_copy_config();
 			start();
 			ASSERT_TRUE(studio->game_is_open());
 			before        = game_files();
