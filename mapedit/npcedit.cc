@@ -8,6 +8,7 @@
 
 #include "mapedit/codepage.h"
 #include "mapedit/eggpack.h"
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/handlers.h"
 #include "mapedit/payloads.h"
 #include "mapedit/shapesingle.h"
@@ -38,11 +39,10 @@ namespace {
 	std::vector<GtkWidget*> children_of(GtkWidget* w) {
 		std::vector<GtkWidget*> out;
 		if (w && GTK_IS_CONTAINER(w)) {
-			GList* list = gtk_container_get_children(GTK_CONTAINER(w));
-			for (GList* it = list; it; it = it->next) {
+			const Glist_ptr list(gtk_container_get_children(GTK_CONTAINER(w)));
+			for (GList* it = list.get(); it; it = it->next) {
 				out.push_back(GTK_WIDGET(it->data));
 			}
-			g_list_free(list);
 		}
 		return out;
 	}
@@ -218,28 +218,35 @@ struct Npc_editor::Npc {
 	std::vector<Npc_schedule> schedules;
 };
 
-Npc_editor::Widgets::Widgets(const ZorelStudio& studio)
-    : window(studio.require_widget("npc_window")), status(studio.require_widget("npc_status")),
-      okay_btn(studio.require_widget("npc_okay_btn")),
-      apply_btn(studio.require_widget("npc_apply_btn")),
-      cancel_btn(studio.require_widget("npc_cancel_btn")),
-      name_entry(studio.require_widget("npc_name_entry")),
-      num_entry(studio.require_widget("npc_num_entry")),
-      ident_entry(studio.require_widget("npc_ident_entry")),
-      usecode_entry(studio.require_widget("npc_usecode_entry")),
-      shape(studio.require_widget("npc_shape")), frame(studio.require_widget("npc_frame")),
-      draw(studio.require_widget("npc_draw")), face(studio.require_widget("npc_face")),
-      face_draw(studio.require_widget("npc_face_draw")),
-      face_frame(studio.require_widget("npc_face_frame")),
-      attack_mode(studio.require_widget("npc_attack_mode")),
-      alignment(studio.require_widget("npc_alignment")),
-      flags_table(studio.require_widget("npc_flags_table")),
-      props_table(studio.require_widget("npc_props_table")),
-      flag_tf_05(studio.require_widget("npc_flag_tf_05")),
-      show_gump(studio.require_widget("npc_show_gump")),
-      locate_frame(studio.require_widget("npc_locate_frame")),
-      schedule_dialog(studio.require_widget("schedule_dialog")),
-      sched_btns(studio.require_widget("sched_btns")) {
+Npc_editor::Widgets::Widgets(const ZorelStudio& studio) {
+	static const std::pair<GtkWidget * Widgets::*, const char*> named[] = {
+	        {&Widgets::window, "npc_window"},
+	        {&Widgets::status, "npc_status"},
+	        {&Widgets::okay_btn, "npc_okay_btn"},
+	        {&Widgets::apply_btn, "npc_apply_btn"},
+	        {&Widgets::cancel_btn, "npc_cancel_btn"},
+	        {&Widgets::name_entry, "npc_name_entry"},
+	        {&Widgets::num_entry, "npc_num_entry"},
+	        {&Widgets::ident_entry, "npc_ident_entry"},
+	        {&Widgets::usecode_entry, "npc_usecode_entry"},
+	        {&Widgets::shape, "npc_shape"},
+	        {&Widgets::frame, "npc_frame"},
+	        {&Widgets::draw, "npc_draw"},
+	        {&Widgets::face, "npc_face"},
+	        {&Widgets::face_draw, "npc_face_draw"},
+	        {&Widgets::face_frame, "npc_face_frame"},
+	        {&Widgets::attack_mode, "npc_attack_mode"},
+	        {&Widgets::alignment, "npc_alignment"},
+	        {&Widgets::flags_table, "npc_flags_table"},
+	        {&Widgets::props_table, "npc_props_table"},
+	        {&Widgets::flag_tf_05, "npc_flag_tf_05"},
+	        {&Widgets::show_gump, "npc_show_gump"},
+	        {&Widgets::locate_frame, "npc_locate_frame"},
+	        {&Widgets::schedule_dialog, "schedule_dialog"},
+	        {&Widgets::sched_btns, "sched_btns"}};
+	for (const auto& [member, id] : named) {
+		this->*member = studio.require_widget(id);
+	}
 	for (int i = 0; i < slots; i++) {
 		const std::string n = std::to_string(i);
 		sched_labels[i]     = studio.require_widget(("npc_sched" + n).c_str());

@@ -107,11 +107,16 @@ private:
 	// The window's widgets, fetched once when the editor is built.
 	struct Widgets {
 		explicit Widgets(const ZorelStudio& studio);
-		GtkWidget *window, *status, *okay_btn, *apply_btn, *cancel_btn;
-		GtkWidget *name_entry, *num_entry, *ident_entry, *usecode_entry;
-		GtkWidget *shape, *frame, *draw, *face, *face_draw, *face_frame;
-		GtkWidget *attack_mode, *alignment, *flags_table, *props_table, *flag_tf_05;
-		GtkWidget *show_gump, *locate_frame, *schedule_dialog, *sched_btns;
+		GtkWidget *window = nullptr, *status = nullptr, *okay_btn = nullptr, *apply_btn = nullptr,
+		          *cancel_btn = nullptr;
+		GtkWidget *name_entry = nullptr, *num_entry = nullptr, *ident_entry = nullptr,
+		          *usecode_entry = nullptr;
+		GtkWidget *shape = nullptr, *frame = nullptr, *draw = nullptr, *face = nullptr,
+		          *face_draw = nullptr, *face_frame = nullptr;
+		GtkWidget *attack_mode = nullptr, *alignment = nullptr, *flags_table = nullptr,
+		          *props_table = nullptr, *flag_tf_05 = nullptr;
+		GtkWidget *show_gump = nullptr, *locate_frame = nullptr, *schedule_dialog = nullptr,
+		          *sched_btns = nullptr;
 		// Per schedule slot: the type's label, the position spins' box and
 		// its locate button.
 		std::array<GtkWidget*, slots> sched_labels, sched_locs, sched_locates;
