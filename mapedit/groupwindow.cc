@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "files/exceptions.h"
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/handlers.h"
 #include "mapedit/objbrowser.h"
 #include "mapedit/shapefile.h"
@@ -28,14 +29,11 @@ namespace {
 
 Group_window::Group_window(const std::string& builder_path, Object_browser* b)
     : xml(gtk_builder_new()), browser(b) {
-	GError* error = nullptr;
+	Gerror_slot error;
 	if (!gtk_builder_add_objects_from_file(xml.get(), builder_path.c_str(),
-	                                       const_cast<gchar**>(window_objects), &error) ||
+	                                       const_cast<gchar**>(window_objects), error.out()) ||
 	    !gtk_builder_get_object(xml.get(), "group_window")) {
-		const std::string reason = error ? error->message : "the builder file has no group_window";
-		if (error) {
-			g_error_free(error);
-		}
+		const std::string reason = error ? error.message() : "the builder file has no group_window";
 		g_warning("Couldn't load group window: %s", reason.c_str());
 		// The browser was handed over; it goes with the window that failed.
 		destroy_browser(browser);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/studio.h"
 
 class Object_browser;

@@ -64,7 +64,6 @@ Shape_chooser::Shape_chooser(Vga_file* file, const std::uint8_t* pal, int width,
                              Shape_group* grp, Shape_file_info* info)
     : Object_browser(grp, info), Shape_draw(file, pal, gtk_drawing_area_new()) {
 	GtkWidget* top = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-	g_object_ref_sink(top);
 	set_widget(top);
 
 	GtkWidget* hbox = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
@@ -131,8 +130,7 @@ Shape_chooser::~Shape_chooser() {
 	forget_new_shape_chooser(this);
 	// The drawing area goes with the widget; the drawer must not paint it.
 	drawing_area = nullptr;
-	gtk_widget_destroy(widget);
-	g_object_unref(widget);
+	widget.reset();
 }
 
 int Shape_chooser::shown_count() const {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/studio.h"
 #include "mapedit/zoom.h"
 #include "shapes/shapeinf/aniinf.h"
@@ -26,14 +27,14 @@ namespace {
 
 	void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* seldata,
 	                           guint, guint, gpointer user) {
-		gchar* name = gdk_atom_name(gtk_selection_data_get_data_type(seldata));
-		std::printf("In DRAG_DATA_RECEIVED of Shape for '%s'\n", name ? name : "");
+		const std::string name =
+		        take_text(gdk_atom_name(gtk_selection_data_get_data_type(seldata)));
+		std::printf("In DRAG_DATA_RECEIVED of Shape for '%s'\n", name.c_str());
 		std::fflush(stdout);
-		const Drop_data drop{name ? name : "", gtk_selection_data_get_format(seldata),
+		const Drop_data drop{name, gtk_selection_data_get_format(seldata),
 		                     gtk_selection_data_get_data(seldata),
 		                     gtk_selection_data_get_length(seldata)};
 		static_cast<Shape_draw*>(user)->drop_received(drop);
-		g_free(name);
 	}
 } // namespace
 
@@ -373,16 +374,15 @@ void Shape_draw::set_drag_icon(GdkDragContext* context, Shape_frame* frame) {
 	Image_buffer8 tbuf(w, h);
 	tbuf.fill8(255);
 	frame->paint(&tbuf, frame->get_xleft(), frame->get_yabove());
-	GdkPixbuf* pixbuf = buffer_pixbuf(tbuf);
-	gtk_drag_set_icon_pixbuf(context, pixbuf, frame->get_xleft() - 1, frame->get_yabove() - 1);
-	g_object_unref(pixbuf);
+	gtk_drag_set_icon_pixbuf(context, buffer_pixbuf(tbuf).get(), frame->get_xleft() - 1,
+	                         frame->get_yabove() - 1);
 }
 
-GdkPixbuf* Shape_draw::buffer_pixbuf(Image_buffer8& buf) const {
-	const int  w = buf.get_width(), h = buf.get_height();
-	GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, w, h);
-	guchar*    pixels = gdk_pixbuf_get_pixels(pixbuf);
-	const int  stride = gdk_pixbuf_get_rowstride(pixbuf);
+Gobject_ptr<GdkPixbuf> Shape_draw::buffer_pixbuf(Image_buffer8& buf) const {
+	const int              w = buf.get_width(), h = buf.get_height();
+	Gobject_ptr<GdkPixbuf> pixbuf(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, w, h));
+	guchar*                pixels = gdk_pixbuf_get_pixels(pixbuf.get());
+	const int              stride = gdk_pixbuf_get_rowstride(pixbuf.get());
 	for (int y = 0; y < h; y++) {
 		for (int x = 0; x < w; x++) {
 			const std::uint8_t  c   = buf.get_pixel8(x, y);

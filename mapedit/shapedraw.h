@@ -17,6 +17,7 @@
 #include "imaging/ibuf8.h"
 #include "mapedit/combo.h"
 #include "mapedit/dragpayload.h"
+#include "mapedit/gobject_ptr.h"
 
 class Animation_info;
 class Shape_frame;
@@ -65,9 +66,8 @@ public:
 	void set_palette(const unsigned char* palette768, int first, int count);
 	void enable_drop(Shape_drop_callback callback, void* user);
 	void set_drag_icon(GdkDragContext* context, Shape_frame* frame);
-	// An RGBA picture of buf through the palette, colour 255 transparent;
-	// the caller owns the reference.
-	GdkPixbuf* buffer_pixbuf(Image_buffer8& buf) const;
+	// A new RGBA picture of buf through the palette, colour 255 transparent.
+	Gobject_ptr<GdkPixbuf> buffer_pixbuf(Image_buffer8& buf) const;
 	void start_drag(const char* target, int info, GdkEvent* event);
 
 	// A drop of (data type name, format, bytes): the callback runs when it

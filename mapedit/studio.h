@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "mapedit/cmdline.h"
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/link.h"
 
 #include "mapedit/presetfile.h"
@@ -44,12 +45,6 @@ class Object_editor;
 class Barge_editor;
 struct Misc_name_table;
 class Equip_editor;
-
-// Deleters for the GObjects the application object owns.
-struct Gobject_unref {
-	void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <class T> using Gobject_ptr = std::unique_ptr<T, Gobject_unref>;
 
 class ZorelStudio {
 public:
@@ -106,10 +101,10 @@ public:
 	bool has_focus() const;
 	// The game palette, 768 bytes of 6-bit RGB; empty while no game is open.
 	std::vector<std::uint8_t>& get_palette() { return palette; }
-	// One frame as a pixbuf at the studio's zoom (mapedit/shapesingle.cc);
-	// null for a missing frame or without a palette. The caller owns it.
-	GdkPixbuf* get_shape_pixbuf(Vga_file* file, int shape, int frame, bool with_alpha,
-	                            bool translucent);
+	// One frame as a new pixbuf at the studio's zoom (mapedit/shapesingle.cc);
+	// null for a missing frame or without a palette.
+	Gobject_ptr<GdkPixbuf> get_shape_pixbuf(Vga_file* file, int shape, int frame, bool with_alpha,
+	                                        bool translucent);
 
 	// --- The open game (mapedit/opengame.cc) --------------------------------
 	// Makes the game (a configuration name or a special key) with the mod

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/studio.h"
 
 void studio_assertion_failed(const char* what) {
@@ -251,11 +252,10 @@ void ZorelStudio::connect_change_signals(GtkWidget* root, GCallback callback, gp
 			                       skip_names, skip_count);
 		}
 	} else if (GTK_IS_CONTAINER(root) && !GTK_IS_COMBO_BOX(root)) {
-		GList* children = gtk_container_get_children(GTK_CONTAINER(root));
-		for (GList* it = children; it; it = it->next) {
+		const Glist_ptr children(gtk_container_get_children(GTK_CONTAINER(root)));
+		for (GList* it = children.get(); it; it = it->next) {
 			connect_change_signals(GTK_WIDGET(it->data), callback, user, skip_names, skip_count);
 		}
-		g_list_free(children);
 	}
 }
 
