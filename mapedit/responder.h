@@ -55,5 +55,8 @@ Answer ask_user(const Question& question);
 void set_responder(Responder responder);
 // The default: runs the real dialog for the question.
 Answer run_real_dialog(const Question& question);
+// The colour, 0xRRGGBB, of a colour chooser's components (0 to 1), each
+// rounded to the nearest 8-bit value.
+std::uint32_t chooser_colour(double red, double green, double blue);
 
 #endif
