@@ -63,10 +63,12 @@ inline Tree_path_ptr cursor_path(GtkTreeView* view) {
 	return Tree_path_ptr(path);
 }
 
-struct Cairo_surface_destroy {
+struct Cairo_destroy {
 	void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+	void operator()(cairo_pattern_t* pattern) const { cairo_pattern_destroy(pattern); }
 };
-using Cairo_surface_ptr = std::unique_ptr<cairo_surface_t, Cairo_surface_destroy>;
+using Cairo_surface_ptr = std::unique_ptr<cairo_surface_t, Cairo_destroy>;
+using Cairo_pattern_ptr = std::unique_ptr<cairo_pattern_t, Cairo_destroy>;
 
 // A GError out-parameter and the error it receives: f(..., error.out()).
 class Gerror_slot {

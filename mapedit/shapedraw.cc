@@ -57,12 +57,6 @@ Shape_draw::~Shape_draw() {
 			break;
 		}
 	}
-	if (pattern) {
-		cairo_pattern_destroy(pattern);
-	}
-	if (surface) {
-		cairo_surface_destroy(surface);
-	}
 }
 
 Draw_settings Shape_draw::settings() {
@@ -132,18 +126,13 @@ void Shape_draw::configure() {
 
 void Shape_draw::ensure_surface() {
 	const int w = image_buffer->get_width(), h = image_buffer->get_height();
-	if (surface && cairo_image_surface_get_width(surface) == w &&
-	    cairo_image_surface_get_height(surface) == h) {
+	if (surface && cairo_image_surface_get_width(surface.get()) == w &&
+	    cairo_image_surface_get_height(surface.get()) == h) {
 		return;
 	}
-	if (pattern) {
-		cairo_pattern_destroy(pattern);
-	}
-	if (surface) {
-		cairo_surface_destroy(surface);
-	}
-	surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-	pattern = cairo_pattern_create_for_surface(surface);
+	pattern.reset();
+	surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+	pattern.reset(cairo_pattern_create_for_surface(surface.get()));
 }
 
 void Shape_draw::show(int x, int y, int w, int h) {
@@ -165,12 +154,13 @@ void Shape_draw::show(int x, int y, int w, int h) {
 	if (x0 >= x1 || y0 >= y1) {
 		return;
 	}
-	cairo_surface_flush(surface);
+	cairo_surface_flush(surface.get());
 	const Indexed_picture picture{image_buffer->get_bits(), image_buffer->get_line_width(), bw, bh};
-	const Rgb_surface out{reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)),
-	                      cairo_image_surface_get_stride(surface) / 4};
+	const Rgb_surface     out{
+            reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface.get())),
+            cairo_image_surface_get_stride(surface.get()) / 4};
 	paint_zoomed(picture, palette, direct ? z : 2, out, Target_span{x0, y0, x1, y1});
-	cairo_surface_mark_dirty_rectangle(surface, x0, y0, x1 - x0, y1 - y0);
+	cairo_surface_mark_dirty_rectangle(surface.get(), x0, y0, x1 - x0, y1 - y0);
 
 	cairo_matrix_t m;
 	if (direct) {
@@ -178,10 +168,10 @@ void Shape_draw::show(int x, int y, int w, int h) {
 	} else {
 		cairo_matrix_init_scale(&m, 2.0 / z, 2.0 / z);
 	}
-	cairo_pattern_set_matrix(pattern, &m);
-	cairo_pattern_set_filter(pattern, direct ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+	cairo_pattern_set_matrix(pattern.get(), &m);
+	cairo_pattern_set_filter(pattern.get(), direct ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
 	cairo_save(drawing_context);
-	cairo_set_source(drawing_context, pattern);
+	cairo_set_source(drawing_context, pattern.get());
 	cairo_rectangle(drawing_context, r.x, r.y, r.w, r.h);
 	cairo_fill(drawing_context);
 	cairo_restore(drawing_context);

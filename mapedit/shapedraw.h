@@ -119,8 +119,9 @@ private:
 	// buffer's size stays.
 	void ensure_surface();
 
-	cairo_surface_t* surface = nullptr;
-	cairo_pattern_t* pattern = nullptr;
+	// The pattern reads the surface: it is declared after it, so it goes first.
+	Cairo_surface_ptr surface;
+	Cairo_pattern_ptr pattern;
 	Shape_draw*      next    = nullptr;
 
 	static Shape_draw* drawers;
