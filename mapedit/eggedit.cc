@@ -1,6 +1,7 @@
 #include "mapedit/eggedit.h"
 
 #include <iostream>
+#include <utility>
 #include <vector>
 
 #include "mapedit/handlers.h"
@@ -39,16 +40,75 @@ namespace {
 	// read.
 	constexpr int position_reply_size = 8;
 
+	int spin_value(GtkWidget* spin) {
+		return gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(spin));
+	}
+
+	bool toggled(GtkWidget* toggle) {
+		return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(toggle));
+	}
+
 	Egg_editor* editor() {
 		ZorelStudio* s = ZorelStudio::get_instance();
 		return s ? s->get_egg_editor() : nullptr;
 	}
 } // namespace
 
-Egg_editor::Egg_editor(ZorelStudio& s) : Map_object_window(s, "egg_window", "Egg") {
-	if (GtkWidget* bar = studio.get_widget("egg_status")) {
-		status_context = gtk_statusbar_get_context_id(GTK_STATUSBAR(bar), "Egg Editor");
+Egg_editor::Widgets::Widgets(const ZorelStudio& studio) {
+	static const std::pair<GtkWidget * Widgets::*, const char*> named[] = {
+	        {&Widgets::egg_status, "egg_status"},
+	        {&Widgets::egg_okay_btn, "egg_okay_btn"},
+	        {&Widgets::egg_apply_btn, "egg_apply_btn"},
+	        {&Widgets::egg_cancel_btn, "egg_cancel_btn"},
+	        {&Widgets::notebook, "notebook1"},
+	        {&Widgets::probability, "probability"},
+	        {&Widgets::distance, "distance"},
+	        {&Widgets::criteria, "criteria"},
+	        {&Widgets::nocturnal, "nocturnal"},
+	        {&Widgets::once, "once"},
+	        {&Widgets::hatched, "hatched"},
+	        {&Widgets::autoreset, "autoreset"},
+	        {&Widgets::monst_shape, "monst_shape"},
+	        {&Widgets::monst_frame, "monst_frame"},
+	        {&Widgets::egg_monster_draw, "egg_monster_draw"},
+	        {&Widgets::monst_schedule, "monst_schedule"},
+	        {&Widgets::monst_align, "monst_align"},
+	        {&Widgets::monst_count, "monst_count"},
+	        {&Widgets::juke_song, "juke_song"},
+	        {&Widgets::juke_cont, "juke_cont"},
+	        {&Widgets::sfx_number, "sfx_number"},
+	        {&Widgets::sfx_cont, "sfx_cont"},
+	        {&Widgets::speech_number, "speech_number"},
+	        {&Widgets::usecode_number, "usecode_number"},
+	        {&Widgets::usecode_quality, "usecode_quality"},
+	        {&Widgets::missile_shape, "missile_shape"},
+	        {&Widgets::missile_draw, "missile_draw"},
+	        {&Widgets::missile_dir, "missile_dir"},
+	        {&Widgets::missile_delay, "missile_delay"},
+	        {&Widgets::teleport_coord, "teleport_coord"},
+	        {&Widgets::teleport_x, "teleport_x"},
+	        {&Widgets::teleport_y, "teleport_y"},
+	        {&Widgets::teleport_z, "teleport_z"},
+	        {&Widgets::teleport_eggnum, "teleport_eggnum"},
+	        {&Widgets::teleport_locate, "teleport_locate"},
+	        {&Widgets::teleport_show_egg, "teleport_show_egg"},
+	        {&Widgets::weather_type, "weather_type"},
+	        {&Widgets::weather_length, "weather_length"},
+	        {&Widgets::pathegg_num, "pathegg_num"},
+	        {&Widgets::btnegg_distance, "btnegg_distance"},
+	        {&Widgets::intermap_x, "intermap_x"},
+	        {&Widgets::intermap_y, "intermap_y"},
+	        {&Widgets::intermap_z, "intermap_z"},
+	        {&Widgets::intermap_mapnum, "intermap_mapnum"},
+	        {&Widgets::intermap_locate, "intermap_locate"},
+	        {&Widgets::intermap_show_egg, "intermap_show_egg"}};
+	for (const auto& [member, id] : named) {
+		this->*member = studio.require_widget(id);
 	}
+}
+
+Egg_editor::Egg_editor(ZorelStudio& s) : Map_object_window(s, "egg_window", "Egg"), widgets(s) {
+	status_context = gtk_statusbar_get_context_id(GTK_STATUSBAR(widgets.egg_status), "Egg Editor");
 	// Every change is tracked from the start, so that a new egg's edits
 	// are not dropped without asking either.
 	connect_changes();
@@ -67,12 +127,11 @@ void Egg_editor::make_previews() {
 	const unsigned char* pal = studio.get_palette().data();
 	ZorelStudio*         s   = &studio;
 	monster_preview          = std::make_unique<Shape_single>(
-            studio.get_widget("monst_shape"), nullptr,
-            [s](int shape) { return s->is_object_shape(shape); }, studio.get_widget("monst_frame"),
-            0, vga, pal, studio.get_widget("egg_monster_draw"), false, 1, 2);
+            widgets.monst_shape, nullptr, [s](int shape) { return s->is_object_shape(shape); },
+            widgets.monst_frame, 0, vga, pal, widgets.egg_monster_draw, false, 1, 2);
 	missile_preview = std::make_unique<Shape_single>(
-	        studio.get_widget("missile_shape"), nullptr, [](int shape) { return shape < 2048; },
-	        nullptr, 0, vga, pal, studio.get_widget("missile_draw"), true, 2, 2);
+	        widgets.missile_shape, nullptr, [](int shape) { return shape < 2048; }, nullptr, 0, vga,
+	        pal, widgets.missile_draw, true, 2, 2);
 }
 
 void Egg_editor::drop_previews() {
@@ -81,12 +140,10 @@ void Egg_editor::drop_previews() {
 }
 
 void Egg_editor::reset_buttons() {
-	for (const char* id : {"egg_okay_btn", "egg_apply_btn", "egg_cancel_btn"}) {
-		studio.set_sensitive(id, true);
+	for (GtkWidget* w : {widgets.egg_okay_btn, widgets.egg_apply_btn, widgets.egg_cancel_btn}) {
+		gtk_widget_set_sensitive(w, true);
 	}
-	if (GtkWidget* bar = studio.get_widget("egg_status")) {
-		gtk_statusbar_remove_all(GTK_STATUSBAR(bar), status_context);
-	}
+	gtk_statusbar_remove_all(GTK_STATUSBAR(widgets.egg_status), status_context);
 	status_id = 0;
 }
 
@@ -103,8 +160,8 @@ void Egg_editor::open(const std::uint8_t* data, int len) {
 			return;
 		}
 		reset_buttons();
-		studio.set_visible("egg_okay_btn", true);
-		studio.set_visible("egg_status", false);
+		gtk_widget_set_visible(widgets.egg_okay_btn, true);
+		gtk_widget_set_visible(widgets.egg_status, false);
 		gtk_widget_show(window);
 		return;
 	}
@@ -122,26 +179,26 @@ void Egg_editor::open(const std::uint8_t* data, int len) {
 		set_handle(0);
 		held_kind = 0;
 		if (first) {
-			studio.set_toggle("teleport_coord", true, true);
-			for (const char* id : {"teleport_x", "teleport_y", "teleport_z"}) {
-				studio.set_sensitive(id, true);
+			set_toggle(widgets.teleport_coord, true, true);
+			for (GtkWidget* w : {widgets.teleport_x, widgets.teleport_y, widgets.teleport_z}) {
+				gtk_widget_set_sensitive(w, true);
 			}
-			studio.set_sensitive("teleport_eggnum", false);
+			gtk_widget_set_sensitive(widgets.teleport_eggnum, false);
 		}
-		for (const char* id :
-		     {"teleport_locate", "teleport_show_egg", "intermap_locate", "intermap_show_egg"}) {
-			studio.set_sensitive(id, false);
+		for (GtkWidget* w : {widgets.teleport_locate, widgets.teleport_show_egg,
+		                     widgets.intermap_locate, widgets.intermap_show_egg}) {
+			gtk_widget_set_sensitive(w, false);
 		}
-		fill_spin_widening(studio, "juke_song", 0);
-		studio.set_toggle("juke_cont", false);
-		fill_spin_widening(studio, "sfx_number", 0);
-		studio.set_toggle("sfx_cont", false);
-		fill_spin_widening(studio, "speech_number", 0);
+		fill_spin_widening(widgets.juke_song, 0);
+		set_toggle(widgets.juke_cont, false);
+		fill_spin_widening(widgets.sfx_number, 0);
+		set_toggle(widgets.sfx_cont, false);
+		fill_spin_widening(widgets.speech_number, 0);
 	}
 	modified = false;
 	reset_buttons();
-	studio.set_visible("egg_okay_btn", false);
-	studio.set_visible("egg_status", false);
+	gtk_widget_set_visible(widgets.egg_okay_btn, false);
+	gtk_widget_set_visible(widgets.egg_status, false);
 	gtk_widget_show(window);
 }
 
@@ -171,22 +228,22 @@ bool Egg_editor::fill(const std::uint8_t* data, int len) {
 		studio.set_reply_callback(egg_map_reply, this);
 	}
 	std::cout << "Editing egg at position (" << tx << ", " << ty << ", " << tz << ")" << std::endl;
-	studio.set_sensitive("teleport_show_egg", true);
-	studio.set_sensitive("intermap_show_egg", false);
-	fill_spin_widening(studio, "probability", probability);
-	fill_spin_widening(studio, "distance", distance);
-	fill_combo_keeping(studio, "criteria", criteria);
-	studio.set_toggle("nocturnal", nocturnal);
-	studio.set_toggle("once", once);
-	studio.set_toggle("hatched", hatched);
-	studio.set_toggle("autoreset", auto_reset);
+	gtk_widget_set_sensitive(widgets.teleport_show_egg, true);
+	gtk_widget_set_sensitive(widgets.intermap_show_egg, false);
+	fill_spin_widening(widgets.probability, probability);
+	fill_spin_widening(widgets.distance, distance);
+	fill_combo_keeping(widgets.criteria, criteria);
+	set_toggle(widgets.nocturnal, nocturnal);
+	set_toggle(widgets.once, once);
+	set_toggle(widgets.hatched, hatched);
+	set_toggle(widgets.autoreset, auto_reset);
 	show_page(kind, d);
 	modified = false;
 	return true;
 }
 
 void Egg_editor::show_page(int kind, const Egg_data& data) {
-	GtkWidget* notebook = studio.get_widget("notebook1");
+	GtkWidget* notebook = widgets.notebook;
 	if (notebook) {
 		gtk_notebook_set_current_page(GTK_NOTEBOOK(notebook), kind - 1);
 	}
@@ -200,65 +257,65 @@ void Egg_editor::show_page(int kind, const Egg_data& data) {
 	}
 	switch (kind) {
 	case egg_monster:
-		studio.set_num_entry("monst_shape", s.monst_shape);
-		studio.set_num_entry("monst_frame", s.monst_frame);
-		fill_combo_keeping(studio, "monst_schedule", s.monst_schedule);
-		fill_combo_keeping(studio, "monst_align", s.monst_align);
-		fill_spin_widening(studio, "monst_count", s.monst_count);
+		set_num_entry(widgets.monst_shape, s.monst_shape);
+		set_num_entry(widgets.monst_frame, s.monst_frame);
+		fill_combo_keeping(widgets.monst_schedule, s.monst_schedule);
+		fill_combo_keeping(widgets.monst_align, s.monst_align);
+		fill_spin_widening(widgets.monst_count, s.monst_count);
 		break;
 	case egg_jukebox:
-		fill_spin_widening(studio, "juke_song", s.juke_song);
-		studio.set_toggle("juke_cont", s.juke_cont);
+		fill_spin_widening(widgets.juke_song, s.juke_song);
+		set_toggle(widgets.juke_cont, s.juke_cont);
 		break;
 	case egg_soundsfx:
-		fill_spin_widening(studio, "sfx_number", s.sfx_number);
-		studio.set_toggle("sfx_cont", s.sfx_cont);
+		fill_spin_widening(widgets.sfx_number, s.sfx_number);
+		set_toggle(widgets.sfx_cont, s.sfx_cont);
 		break;
 	case egg_voice:
-		fill_spin_widening(studio, "speech_number", s.speech_number);
+		fill_spin_widening(widgets.speech_number, s.speech_number);
 		break;
 	case egg_usecode:
 		usecode_received = s.usecode_number;
 		usecode_shown    = displayable(s.usecode_number);
-		studio.set_entry("usecode_number", usecode_shown.c_str());
-		fill_spin_widening(studio, "usecode_quality", s.usecode_quality);
+		set_entry(widgets.usecode_number, usecode_shown.c_str());
+		fill_spin_widening(widgets.usecode_quality, s.usecode_quality);
 		break;
 	case egg_missile:
-		studio.set_num_entry("missile_shape", s.missile_shape);
-		fill_combo_keeping(studio, "missile_dir", s.missile_dir);
-		fill_spin_widening(studio, "missile_delay", s.missile_delay);
+		set_num_entry(widgets.missile_shape, s.missile_shape);
+		fill_combo_keeping(widgets.missile_dir, s.missile_dir);
+		fill_spin_widening(widgets.missile_delay, s.missile_delay);
 		break;
 	case egg_teleport:
-		studio.set_toggle("teleport_coord", s.teleport_coord);
+		set_toggle(widgets.teleport_coord, s.teleport_coord);
 		if (s.teleport_coord) {
-			studio.set_num_entry("teleport_x", s.teleport_x, true);
-			studio.set_num_entry("teleport_y", s.teleport_y, true);
-			studio.set_num_entry("teleport_z", s.teleport_z);
-			fill_spin_widening(studio, "teleport_eggnum", 0, false);
+			set_num_entry(widgets.teleport_x, s.teleport_x, true);
+			set_num_entry(widgets.teleport_y, s.teleport_y, true);
+			set_num_entry(widgets.teleport_z, s.teleport_z);
+			fill_spin_widening(widgets.teleport_eggnum, 0, false);
 		} else {
-			for (const char* id : {"teleport_x", "teleport_y", "teleport_z"}) {
-				studio.set_num_entry(id, 0, false, false);
+			for (GtkWidget* w : {widgets.teleport_x, widgets.teleport_y, widgets.teleport_z}) {
+				set_num_entry(w, 0, false, false);
 			}
-			fill_spin_widening(studio, "teleport_eggnum", s.teleport_eggnum);
+			fill_spin_widening(widgets.teleport_eggnum, s.teleport_eggnum);
 		}
 		update_teleport_locate();
 		break;
 	case egg_weather:
-		fill_combo_keeping(studio, "weather_type", s.weather_type);
-		fill_spin_widening(studio, "weather_length", s.weather_length);
+		fill_combo_keeping(widgets.weather_type, s.weather_type);
+		fill_spin_widening(widgets.weather_length, s.weather_length);
 		break;
 	case egg_path:
-		fill_spin_widening(studio, "pathegg_num", s.pathegg_num);
+		fill_spin_widening(widgets.pathegg_num, s.pathegg_num);
 		break;
 	case egg_button:
-		fill_spin_widening(studio, "btnegg_distance", s.btnegg_distance);
+		fill_spin_widening(widgets.btnegg_distance, s.btnegg_distance);
 		break;
 	case egg_intermap:
-		fill_spin_widening(studio, "intermap_mapnum", s.intermap_mapnum);
-		studio.set_num_entry("intermap_x", s.intermap_x, true);
-		studio.set_num_entry("intermap_y", s.intermap_y, true);
-		studio.set_num_entry("intermap_z", s.intermap_z);
-		studio.set_sensitive("intermap_locate", true);
+		fill_spin_widening(widgets.intermap_mapnum, s.intermap_mapnum);
+		set_num_entry(widgets.intermap_x, s.intermap_x, true);
+		set_num_entry(widgets.intermap_y, s.intermap_y, true);
+		set_num_entry(widgets.intermap_z, s.intermap_z);
+		gtk_widget_set_sensitive(widgets.intermap_locate, true);
 		break;
 	default:
 		break;
@@ -269,59 +326,59 @@ Egg_settings Egg_editor::read_page(int kind) {
 	Egg_settings s;
 	switch (kind) {
 	case egg_monster:
-		s.monst_shape    = studio.get_num_entry("monst_shape");
-		s.monst_frame    = studio.get_num_entry("monst_frame");
-		s.monst_schedule = combo_value_kept(studio, "monst_schedule");
-		s.monst_align    = combo_value_kept(studio, "monst_align");
-		s.monst_count    = studio.get_spin("monst_count");
+		s.monst_shape    = get_num_entry(widgets.monst_shape, 0);
+		s.monst_frame    = get_num_entry(widgets.monst_frame, 0);
+		s.monst_schedule = combo_value_kept(widgets.monst_schedule);
+		s.monst_align    = combo_value_kept(widgets.monst_align);
+		s.monst_count    = spin_value(widgets.monst_count);
 		break;
 	case egg_jukebox:
-		s.juke_song = studio.get_spin("juke_song");
-		s.juke_cont = studio.get_toggle("juke_cont");
+		s.juke_song = spin_value(widgets.juke_song);
+		s.juke_cont = toggled(widgets.juke_cont);
 		break;
 	case egg_soundsfx:
-		s.sfx_number = studio.get_spin("sfx_number");
-		s.sfx_cont   = studio.get_toggle("sfx_cont");
+		s.sfx_number = spin_value(widgets.sfx_number);
+		s.sfx_cont   = toggled(widgets.sfx_cont);
 		break;
 	case egg_voice:
-		s.speech_number = studio.get_spin("speech_number");
+		s.speech_number = spin_value(widgets.speech_number);
 		break;
 	case egg_usecode: {
-		const char* text = studio.get_text_entry("usecode_number");
+		const char* text = gtk_entry_get_text(GTK_ENTRY(widgets.usecode_number));
 		s.usecode_number = text ? text : "";
 		if (s.usecode_number == usecode_shown) {
 			s.usecode_number = usecode_received;
 		}
-		s.usecode_quality = studio.get_spin("usecode_quality");
+		s.usecode_quality = spin_value(widgets.usecode_quality);
 		break;
 	}
 	case egg_missile:
-		s.missile_shape = studio.get_num_entry("missile_shape");
-		s.missile_dir   = combo_value_kept(studio, "missile_dir");
-		s.missile_delay = studio.get_spin("missile_delay");
+		s.missile_shape = get_num_entry(widgets.missile_shape, 0);
+		s.missile_dir   = combo_value_kept(widgets.missile_dir);
+		s.missile_delay = spin_value(widgets.missile_delay);
 		break;
 	case egg_teleport:
-		s.teleport_coord  = studio.get_toggle("teleport_coord");
-		s.teleport_x      = studio.get_num_entry("teleport_x");
-		s.teleport_y      = studio.get_num_entry("teleport_y");
-		s.teleport_z      = studio.get_num_entry("teleport_z");
-		s.teleport_eggnum = studio.get_spin("teleport_eggnum");
+		s.teleport_coord  = toggled(widgets.teleport_coord);
+		s.teleport_x      = get_num_entry(widgets.teleport_x, 0);
+		s.teleport_y      = get_num_entry(widgets.teleport_y, 0);
+		s.teleport_z      = get_num_entry(widgets.teleport_z, 0);
+		s.teleport_eggnum = spin_value(widgets.teleport_eggnum);
 		break;
 	case egg_weather:
-		s.weather_type   = combo_value_kept(studio, "weather_type");
-		s.weather_length = studio.get_spin("weather_length");
+		s.weather_type   = combo_value_kept(widgets.weather_type);
+		s.weather_length = spin_value(widgets.weather_length);
 		break;
 	case egg_path:
-		s.pathegg_num = studio.get_spin("pathegg_num");
+		s.pathegg_num = spin_value(widgets.pathegg_num);
 		break;
 	case egg_button:
-		s.btnegg_distance = studio.get_spin("btnegg_distance");
+		s.btnegg_distance = spin_value(widgets.btnegg_distance);
 		break;
 	case egg_intermap:
-		s.intermap_x      = studio.get_num_entry("intermap_x");
-		s.intermap_y      = studio.get_num_entry("intermap_y");
-		s.intermap_z      = studio.get_num_entry("intermap_z");
-		s.intermap_mapnum = studio.get_spin("intermap_mapnum");
+		s.intermap_x      = get_num_entry(widgets.intermap_x, 0);
+		s.intermap_y      = get_num_entry(widgets.intermap_y, 0);
+		s.intermap_z      = get_num_entry(widgets.intermap_z, 0);
+		s.intermap_mapnum = spin_value(widgets.intermap_mapnum);
 		break;
 	default:
 		break;
@@ -331,19 +388,19 @@ Egg_settings Egg_editor::read_page(int kind) {
 
 bool Egg_editor::save() {
 	std::cout << "In save_egg_window()" << std::endl;
-	GtkWidget* notebook = studio.get_widget("notebook1");
+	GtkWidget* notebook = widgets.notebook;
 	if (!notebook) {
 		std::cout << "Can't find notebook widget" << std::endl;
 		return false;
 	}
 	const int  page     = gtk_notebook_get_current_page(GTK_NOTEBOOK(notebook));
-	const int  criteria = combo_value_kept(studio, "criteria");
-	const int  prob     = studio.get_spin("probability");
-	const int  distance = studio.get_spin("distance");
-	const bool noct     = studio.get_toggle("nocturnal");
-	const bool once     = studio.get_toggle("once");
-	const bool hatched  = studio.get_toggle("hatched");
-	const bool reset    = studio.get_toggle("autoreset");
+	const int  criteria = combo_value_kept(widgets.criteria);
+	const int  prob     = spin_value(widgets.probability);
+	const int  distance = spin_value(widgets.distance);
+	const bool noct     = toggled(widgets.nocturnal);
+	const bool once     = toggled(widgets.once);
+	const bool hatched  = toggled(widgets.hatched);
+	const bool reset    = toggled(widgets.autoreset);
 	const bool held     = held_kind != 0 && page == held_page;
 	if (!held && (page < 0 || page >= egg_pages)) {
 		std::cout << "Unknown egg type" << std::endl;
@@ -351,7 +408,7 @@ bool Egg_editor::save() {
 	}
 	const int kind = held ? held_kind : page + 1;
 	if (kind == egg_monster) {
-		const int shape = studio.get_num_entry("monst_shape");
+		const int shape = get_num_entry(widgets.monst_shape, 0);
 		Vga_file* vga =
 		        studio.get_shapes_file() ? studio.get_shapes_file()->get_vga_file() : nullptr;
 		Shape_frame* frame0 = vga && shape >= 0 && shape < vga->get_num_shapes()
@@ -370,11 +427,11 @@ bool Egg_editor::save() {
 	}
 	std::cout << "Sent egg data to server" << std::endl;
 	if (get_handle() == 0) {
-		status_id = studio.set_statusbar("egg_status", status_context,
-		                                 "Click on map at place to insert egg");
-		studio.set_visible("egg_status", true);
-		studio.set_sensitive("egg_apply_btn", false);
-		studio.set_sensitive("egg_cancel_btn", false);
+		status_id = set_statusbar(widgets.egg_status, status_context,
+		                          "Click on map at place to insert egg");
+		gtk_widget_set_visible(widgets.egg_status, true);
+		gtk_widget_set_sensitive(widgets.egg_apply_btn, false);
+		gtk_widget_set_sensitive(widgets.egg_cancel_btn, false);
 		studio.set_reply_callback(new_egg_reply, this);
 	}
 	modified = false;
@@ -409,26 +466,26 @@ void Egg_editor::cancel(GtkWidget* parent) {
 void Egg_editor::browse_usecode() {
 	const char* name = studio.choose_usecode(true);
 	if (name && *name) {
-		studio.set_entry("usecode_number", name, true);
+		set_entry(widgets.usecode_number, name, true);
 	}
 }
 
 // --- Teleport and intermap --------------------------------------------------------
 
 void Egg_editor::update_teleport_locate() {
-	const bool by_position = studio.get_toggle("teleport_coord");
-	const bool target      = by_position ? studio.get_num_entry("teleport_x") != 0 ||
-                                              studio.get_num_entry("teleport_y") != 0
-	                                     : studio.get_spin("teleport_eggnum") != 0;
-	studio.set_sensitive("teleport_locate", target);
+	const bool by_position = toggled(widgets.teleport_coord);
+	const bool target      = by_position ? get_num_entry(widgets.teleport_x, 0) != 0 ||
+                                              get_num_entry(widgets.teleport_y, 0) != 0
+	                                     : spin_value(widgets.teleport_eggnum) != 0;
+	gtk_widget_set_sensitive(widgets.teleport_locate, target);
 }
 
 void Egg_editor::teleport_coord_toggled() {
-	const bool on = studio.get_toggle("teleport_coord");
-	for (const char* id : {"teleport_x", "teleport_y", "teleport_z"}) {
-		studio.set_sensitive(id, on);
+	const bool on = toggled(widgets.teleport_coord);
+	for (GtkWidget* w : {widgets.teleport_x, widgets.teleport_y, widgets.teleport_z}) {
+		gtk_widget_set_sensitive(w, on);
 	}
-	studio.set_sensitive("teleport_eggnum", !on);
+	gtk_widget_set_sensitive(widgets.teleport_eggnum, !on);
 	update_teleport_locate();
 }
 
@@ -445,31 +502,31 @@ void Egg_editor::take_position(bool intermap, const std::uint8_t* payload, int l
 	if (length < position_reply_size) {
 		return;
 	}
-	static const char* const teleport_ids[] = {"teleport_x", "teleport_y", "teleport_z"};
-	static const char* const intermap_ids[] = {"intermap_x", "intermap_y", "intermap_z"};
-	const char* const*       ids            = intermap ? intermap_ids : teleport_ids;
+	GtkWidget* const  teleport[] = {widgets.teleport_x, widgets.teleport_y, widgets.teleport_z};
+	GtkWidget* const  inter[]    = {widgets.intermap_x, widgets.intermap_y, widgets.intermap_z};
+	GtkWidget* const* entries    = intermap ? inter : teleport;
 	for (int i = 0; i < 3; ++i) {
-		studio.set_num_entry(ids[i], u16_at(payload, i), false, false);
+		set_num_entry(entries[i], u16_at(payload, i), false, false);
 	}
 	if (intermap) {
-		fill_spin_widening(studio, "intermap_mapnum", u16_at(payload, 3));
-		studio.set_sensitive("intermap_locate", true);
+		fill_spin_widening(widgets.intermap_mapnum, u16_at(payload, 3));
+		gtk_widget_set_sensitive(widgets.intermap_locate, true);
 	} else {
 		update_teleport_locate();
 	}
 }
 
 void Egg_editor::wait_for_pick(const char* text) {
-	status_id = studio.set_statusbar("egg_status", status_context, text);
-	studio.set_visible("egg_status", true);
-	for (const char* id : {"egg_okay_btn", "egg_apply_btn", "egg_cancel_btn"}) {
-		studio.set_sensitive(id, false);
+	status_id = set_statusbar(widgets.egg_status, status_context, text);
+	gtk_widget_set_visible(widgets.egg_status, true);
+	for (GtkWidget* w : {widgets.egg_okay_btn, widgets.egg_apply_btn, widgets.egg_cancel_btn}) {
+		gtk_widget_set_sensitive(w, false);
 	}
 }
 
 void Egg_editor::end_pick() {
 	reset_buttons();
-	studio.set_visible("egg_status", false);
+	gtk_widget_set_visible(widgets.egg_status, false);
 }
 
 void Egg_editor::teleport_from_game() {
@@ -499,13 +556,13 @@ void Egg_editor::intermap_pick() {
 }
 
 void Egg_editor::teleport_locate() {
-	if (studio.get_toggle("teleport_coord")) {
+	if (toggled(widgets.teleport_coord)) {
 		Le_bytes b;
-		b.i32(studio.get_num_entry("teleport_x")).i32(studio.get_num_entry("teleport_y"));
+		b.i32(get_num_entry(widgets.teleport_x, 0)).i32(get_num_entry(widgets.teleport_y, 0));
 		studio.send_to_server(Server_message_type::view_pos, b.data(), b.size());
 		return;
 	}
-	const int egg = studio.get_spin("teleport_eggnum");
+	const int egg = spin_value(widgets.teleport_eggnum);
 	if (egg < 0 || egg > 255) {
 		return;
 	}
@@ -522,10 +579,10 @@ void Egg_editor::teleport_show_egg() {
 
 void Egg_editor::intermap_locate() {
 	Le_bytes b;
-	b.i32(studio.get_num_entry("intermap_x"))
-	        .i32(studio.get_num_entry("intermap_y"))
-	        .i32(studio.get_num_entry("intermap_z"))
-	        .u16(studio.get_spin("intermap_mapnum"));
+	b.i32(get_num_entry(widgets.intermap_x, 0))
+	        .i32(get_num_entry(widgets.intermap_y, 0))
+	        .i32(get_num_entry(widgets.intermap_z, 0))
+	        .u16(spin_value(widgets.intermap_mapnum));
 	studio.send_to_server(Server_message_type::locate_intermap, b.data(), b.size());
 }
 
@@ -536,13 +593,13 @@ void Egg_editor::intermap_show_egg() {
 }
 
 void Egg_editor::play(int kind) {
-	static const char* const numbers[] = {"juke_song", "sfx_number", "speech_number"};
-	static const char* const repeats[] = {"juke_cont", "sfx_cont", nullptr};
-	const int                number    = studio.get_spin(numbers[kind]);
+	GtkWidget* const numbers[] = {widgets.juke_song, widgets.sfx_number, widgets.speech_number};
+	GtkWidget* const repeats[] = {widgets.juke_cont, widgets.sfx_cont, nullptr};
+	const int        number    = spin_value(numbers[kind]);
 	if (number < 0) {
 		return;
 	}
-	studio.play_audio(kind, number, 100, repeats[kind] && studio.get_toggle(repeats[kind]));
+	studio.play_audio(kind, number, 100, repeats[kind] && toggled(repeats[kind]));
 }
 
 // --- Replies ---------------------------------------------------------------------
@@ -555,7 +612,7 @@ void Egg_editor::egg_map_reply(int type, const std::uint8_t* payload, int length
 	}
 	ed->egg_mapnum = u16_at(payload, 3);
 	std::cout << "Egg is on map " << ed->egg_mapnum << std::endl;
-	ed->studio.set_sensitive("intermap_show_egg", true);
+	gtk_widget_set_sensitive(ed->widgets.intermap_show_egg, true);
 }
 
 void Egg_editor::new_egg_reply(int type, const std::uint8_t*, int, void* self) {

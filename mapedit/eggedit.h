@@ -50,6 +50,31 @@ public:
 	Shape_single* get_missile_preview() const { return missile_preview.get(); }
 
 private:
+	// The window's widgets, fetched once when the editor is built; each is
+	// named as its id.
+	struct Widgets {
+		explicit Widgets(const ZorelStudio& studio);
+		GtkWidget *egg_status = nullptr, *egg_okay_btn = nullptr, *egg_apply_btn = nullptr,
+		          *egg_cancel_btn = nullptr, *notebook = nullptr;
+		GtkWidget *probability = nullptr, *distance = nullptr, *criteria = nullptr,
+		          *nocturnal = nullptr, *once = nullptr, *hatched = nullptr, *autoreset = nullptr;
+		GtkWidget *monst_shape = nullptr, *monst_frame = nullptr, *egg_monster_draw = nullptr,
+		          *monst_schedule = nullptr, *monst_align = nullptr, *monst_count = nullptr;
+		GtkWidget *juke_song = nullptr, *juke_cont = nullptr, *sfx_number = nullptr,
+		          *sfx_cont = nullptr, *speech_number = nullptr;
+		GtkWidget *usecode_number = nullptr, *usecode_quality = nullptr;
+		GtkWidget *missile_shape = nullptr, *missile_draw = nullptr, *missile_dir = nullptr,
+		          *missile_delay  = nullptr;
+		GtkWidget *teleport_coord = nullptr, *teleport_x = nullptr, *teleport_y = nullptr,
+		          *teleport_z = nullptr, *teleport_eggnum = nullptr, *teleport_locate = nullptr,
+		          *teleport_show_egg = nullptr;
+		GtkWidget *weather_type = nullptr, *weather_length = nullptr, *pathegg_num = nullptr,
+		          *btnegg_distance = nullptr;
+		GtkWidget *intermap_x = nullptr, *intermap_y = nullptr, *intermap_z = nullptr,
+		          *intermap_mapnum = nullptr, *intermap_locate = nullptr,
+		          *intermap_show_egg = nullptr;
+	};
+
 	bool         fill(const std::uint8_t* data, int len);
 	void         make_previews();
 	void         show_page(int kind, const Egg_data& data);
@@ -72,6 +97,7 @@ private:
 	static void intermap_reply(int type, const std::uint8_t* payload, int length, void* self);
 	static void intermap_pick_reply(int type, const std::uint8_t* payload, int length, void* self);
 
+	const Widgets                 widgets;
 	std::unique_ptr<Shape_single> monster_preview;
 	std::unique_ptr<Shape_single> missile_preview;
 	unsigned                      status_context = 0;

@@ -37,11 +37,6 @@ namespace {
 		gtk_spin_button_set_value(spin, v);
 		gtk_widget_set_sensitive(w, sensitive);
 	}
-
-	GtkWidget* spin_widget(ZorelStudio& studio, const char* id) {
-		GtkWidget* w = studio.get_widget(id);
-		return w && GTK_IS_SPIN_BUTTON(w) ? w : nullptr;
-	}
 } // namespace
 
 Map_object_window::Map_object_window(ZorelStudio& s, const char* window_id, const char* n)
@@ -84,23 +79,21 @@ void Map_object_window::changed(GtkWidget*, gpointer self) {
 	}
 }
 
-void fill_spin_widening(ZorelStudio& studio, const char* id, int value, bool sensitive) {
-	if (GtkWidget* w = spin_widget(studio, id)) {
+void fill_spin_widening(GtkWidget* w, int value, bool sensitive) {
+	if (w && GTK_IS_SPIN_BUTTON(w)) {
 		show_widened(w, base_range(GTK_SPIN_BUTTON(w)), value, sensitive);
 	}
 }
 
-void fill_spin_widening(ZorelStudio& studio, const char* id, int value, int low, int high,
-                        bool sensitive) {
-	if (GtkWidget* w = spin_widget(studio, id)) {
+void fill_spin_widening(GtkWidget* w, int value, int low, int high, bool sensitive) {
+	if (w && GTK_IS_SPIN_BUTTON(w)) {
 		Range& base = base_range(GTK_SPIN_BUTTON(w));
 		base        = Range(low, high);
 		show_widened(w, base, value, sensitive);
 	}
 }
 
-void fill_combo_keeping(ZorelStudio& studio, const char* id, int index, bool sensitive) {
-	GtkWidget* w = studio.get_widget(id);
+void fill_combo_keeping(GtkWidget* w, int index, bool sensitive) {
 	if (!w || !GTK_IS_COMBO_BOX(w)) {
 		return;
 	}
@@ -117,14 +110,33 @@ void fill_combo_keeping(ZorelStudio& studio, const char* id, int index, bool sen
 	gtk_widget_set_sensitive(w, sensitive);
 }
 
-int combo_value_kept(ZorelStudio& studio, const char* id) {
-	const int index = studio.get_combo_index(id);
+int combo_value_kept(GtkWidget* w) {
+	if (!w || !GTK_IS_COMBO_BOX(w)) {
+		studio_assertion_failed("btn");
+	}
+	const int index = gtk_combo_box_get_active(GTK_COMBO_BOX(w));
 	if (index >= 0) {
 		return index;
 	}
-	GtkWidget* w    = studio.get_widget(id);
 	const int* kept = static_cast<const int*>(g_object_get_data(G_OBJECT(w), kept_index_key));
 	return kept ? *kept : index;
+}
+
+void fill_spin_widening(ZorelStudio& studio, const char* id, int value, bool sensitive) {
+	fill_spin_widening(studio.get_widget(id), value, sensitive);
+}
+
+void fill_spin_widening(ZorelStudio& studio, const char* id, int value, int low, int high,
+                        bool sensitive) {
+	fill_spin_widening(studio.get_widget(id), value, low, high, sensitive);
+}
+
+void fill_combo_keeping(ZorelStudio& studio, const char* id, int index, bool sensitive) {
+	fill_combo_keeping(studio.get_widget(id), index, sensitive);
+}
+
+int combo_value_kept(ZorelStudio& studio, const char* id) {
+	return combo_value_kept(studio.get_widget(id));
 }
 
 std::string displayable(const std::string& bytes) {

@@ -71,6 +71,12 @@ void fill_spin_widening(ZorelStudio& studio, const char* id, int value, int low,
 void fill_combo_keeping(ZorelStudio& studio, const char* id, int index, bool sensitive = true);
 // The entry picked, or the index kept while none is.
 int combo_value_kept(ZorelStudio& studio, const char* id);
+// The same for the widgets a window keeps (a widget of another kind is
+// skipped).
+void fill_spin_widening(GtkWidget* spin, int value, bool sensitive = true);
+void fill_spin_widening(GtkWidget* spin, int value, int low, int high, bool sensitive = true);
+void fill_combo_keeping(GtkWidget* combo, int index, bool sensitive = true);
+int  combo_value_kept(GtkWidget* combo);
 // Text from the engine for an entry: shown as valid UTF-8, never as raw
 // bytes.
 std::string displayable(const std::string& bytes);
