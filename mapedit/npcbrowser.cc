@@ -58,13 +58,7 @@ Npc_chooser::Npc_chooser(Vga_file* shapes, const std::uint8_t* pal, int width, i
 	connect_drawing_area(area, this, signals);
 	g_signal_connect(vadj, "value-changed", G_CALLBACK(on_vscroll), this);
 
-	// The horizontal scrollbar under the pictures, shown in frames mode.
-	GtkAdjustment* hadj = gtk_adjustment_new(0, 0, 1600, 8, 16, 16);
-	hscroll             = gtk_scrollbar_new(GTK_ORIENTATION_HORIZONTAL, hadj);
-	g_signal_connect(hadj, "value-changed", G_CALLBACK(on_hscroll), this);
-	gtk_box_pack_start(GTK_BOX(get_widget()), hscroll, FALSE, TRUE, 0);
-	gtk_box_reorder_child(GTK_BOX(get_widget()), hscroll, 1);
-	gtk_widget_set_no_show_all(hscroll, TRUE);
+	add_frames_scrollbar(G_CALLBACK(on_hscroll), this);
 
 	gtk_box_pack_start(GTK_BOX(status_row), with_margins(gtk_label_new("Frame:"), 4, 2, 2, 2),
 	                   FALSE, FALSE, 0);

@@ -264,6 +264,15 @@ GtkWidget* Object_browser::create_drawing_panel(GtkWidget* area, int width, int 
 	return status_row;
 }
 
+void Object_browser::add_frames_scrollbar(GCallback on_changed, gpointer user) {
+	GtkAdjustment* hadj = gtk_adjustment_new(0, 0, 1600, 8, 16, 16);
+	hscroll             = gtk_scrollbar_new(GTK_ORIENTATION_HORIZONTAL, hadj);
+	g_signal_connect(hadj, "value-changed", on_changed, user);
+	gtk_box_pack_start(GTK_BOX(get_widget()), hscroll, FALSE, TRUE, 0);
+	gtk_box_reorder_child(GTK_BOX(get_widget()), hscroll, 1);
+	gtk_widget_set_no_show_all(hscroll, TRUE);
+}
+
 void Object_browser::set_status(const std::string& text) {
 	if (!status_bar) {
 		return;
