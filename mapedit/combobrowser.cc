@@ -72,14 +72,13 @@ Combo_chooser::Combo_chooser(Vga_file* shapes, Flex_file_info* file, const std::
 	g_signal_connect(vadj, "value-changed", G_CALLBACK(on_vscroll), this);
 	gtk_box_pack_start(GTK_BOX(status_row), create_controls(browser_find | browser_move), FALSE,
 	                   FALSE, 0);
-	gtk_widget_show_all(widget);
+	gtk_widget_show_all(get_widget());
 	update_controls();
 }
 
 Combo_chooser::~Combo_chooser() {
 	drawing_area = nullptr;
-	gtk_widget_destroy(widget);
-	g_object_unref(widget);
+	widget.reset();
 }
 
 // --- The list ---------------------------------------------------------------------
