@@ -203,7 +203,7 @@ void Shape_chooser::edit_externally(int tiles, bool by_columns) {
 		return;
 	}
 	const Shape_entry e = layout.entries()[std::size_t(selected)];
-	// 1. The folder, resolved; the name inside it.
+	// The folder, resolved; the name inside it.
 	const std::string folder = get_system_path("<SAVEGAME>/itmp");
 	make_directory(folder.c_str(), 0755);
 	std::string dir = platform::real_path(folder.c_str());
@@ -214,7 +214,7 @@ void Shape_chooser::edit_externally(int tiles, bool by_columns) {
 	const std::string name =
 	        edit_file_name(file_info->get_basename(), e.shape, e.frame, tiles, by_columns, shp);
 	const std::string path = dir + name;
-	// 2, 3. Nothing leaves the folder.
+	// Nothing is written outside the folder.
 	for (const std::string& p : {folder + name, path}) {
 		if (p.find("..") != std::string::npos) {
 			std::cerr << "Path traversal attempt detected in: " << p << std::endl;

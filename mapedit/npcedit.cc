@@ -166,6 +166,39 @@ bool parse_npc_flag_name(const char* name, int& word, int& bit) {
 	return true;
 }
 
+namespace {
+	// Calls f(toggle, word, bit) for each flag toggle of table.
+	template <typename F>
+	void for_each_flag_toggle(GtkWidget* table, F f) {
+		for (GtkWidget* child : children_of(table)) {
+			int word = 0, bit = 0;
+			if (parse_npc_flag_name(name_of(child), word, bit)) {
+				if (!GTK_IS_TOGGLE_BUTTON(child)) {
+					studio_assertion_failed("cbox != nullptr");
+				}
+				f(GTK_TOGGLE_BUTTON(child), word, bit);
+			}
+		}
+	}
+} // namespace
+
+void set_npc_flag_toggles(GtkWidget* table, const std::uint32_t words[3]) {
+	for_each_flag_toggle(table, [words](GtkToggleButton* toggle, int word, int bit) {
+		gtk_toggle_button_set_active(toggle, (words[word] >> bit) & 1u);
+	});
+}
+
+void read_npc_flag_toggles(GtkWidget* table, std::uint32_t words[3]) {
+	for_each_flag_toggle(table, [words](GtkToggleButton* toggle, int word, int bit) {
+		const std::uint32_t mask = 1u << bit;
+		if (gtk_toggle_button_get_active(toggle)) {
+			words[word] |= mask;
+		} else {
+			words[word] &= ~mask;
+		}
+	});
+}
+
 int parse_npc_prop_name(const char* name) {
 	static const char prefix[] = "npc_prop_";
 	if (!name || std::strncmp(name, prefix, sizeof prefix - 1) != 0) {
@@ -410,15 +443,7 @@ void Npc_editor::fill(const Npc& npc) {
 		words[i] = npc.words[i];
 	}
 	if (GtkWidget* table = studio.get_widget("npc_flags_table")) {
-		for (GtkWidget* child : children_of(table)) {
-			int word = 0, bit = 0;
-			if (parse_npc_flag_name(name_of(child), word, bit)) {
-				if (!GTK_IS_TOGGLE_BUTTON(child)) {
-					studio_assertion_failed("cbox != nullptr");
-				}
-				gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(child), (words[word] >> bit) & 1u);
-			}
-		}
+		set_npc_flag_toggles(table, words);
 	}
 	for (int i = 0; i < property_count; i++) {
 		properties[i] = npc.properties[i];
@@ -490,11 +515,7 @@ bool Npc_editor::set_up_new_npc() {
 		w = 0;
 	}
 	if (GtkWidget* table = studio.get_widget("npc_flags_table")) {
-		for (GtkWidget* child : children_of(table)) {
-			if (GTK_IS_TOGGLE_BUTTON(child)) {
-				gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(child), FALSE);
-			}
-		}
+		set_npc_flag_toggles(table, words);
 	}
 	studio.set_toggle("npc_flag_tf_05", true);
 	for (int& p : properties) {
@@ -576,20 +597,7 @@ bool Npc_editor::save() {
 	}
 	std::uint32_t flags[3] = {words[0], words[1], words[2]};
 	if (GtkWidget* table = studio.get_widget("npc_flags_table")) {
-		for (GtkWidget* child : children_of(table)) {
-			int word = 0, bit = 0;
-			if (parse_npc_flag_name(name_of(child), word, bit)) {
-				if (!GTK_IS_TOGGLE_BUTTON(child)) {
-					studio_assertion_failed("cbox != nullptr");
-				}
-				const std::uint32_t mask = 1u << bit;
-				if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(child))) {
-					flags[word] |= mask;
-				} else {
-					flags[word] &= ~mask;
-				}
-			}
-		}
+		read_npc_flag_toggles(table, flags);
 	}
 	int props[property_count];
 	std::copy(properties, properties + property_count, props);

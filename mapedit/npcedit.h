@@ -28,6 +28,12 @@ class Shape_single;
 // "npc_flag_<of|si|tf><one character><decimal bit>" stands for; false for
 // other names and bits above 31.
 bool parse_npc_flag_name(const char* name, int& word, int& bit);
+// The flag toggles of the NPC window's table: every child named as
+// parse_npc_flag_name reads (a child so named that is no toggle is a
+// damaged interface file). set shows the three words' bits; read sets or
+// clears each toggle's bit in words and leaves the other bits.
+void set_npc_flag_toggles(GtkWidget* table, const std::uint32_t words[3]);
+void read_npc_flag_toggles(GtkWidget* table, std::uint32_t words[3]);
 // The property index 0 to 11 of a spin named "npc_prop_<index>", or -1.
 int parse_npc_prop_name(const char* name);
 // The name of schedule type 0 to 31; "-----" for any other.

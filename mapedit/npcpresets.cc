@@ -60,43 +60,6 @@ namespace {
 		return small;
 	}
 
-	// The flag words of the window's toggles.
-	void flag_words(std::uint32_t words[3]) {
-		words[0] = words[1] = words[2] = 0;
-		GtkWidget* table               = studio().get_widget("npc_flags_table");
-		if (!table) {
-			return;
-		}
-		GList* children = gtk_container_get_children(GTK_CONTAINER(table));
-		for (GList* it = children; it; it = it->next) {
-			GtkWidget* child = GTK_WIDGET(it->data);
-			int        word = 0, bit = 0;
-			if (parse_npc_flag_name(gtk_widget_get_name(child), word, bit) &&
-			    GTK_IS_TOGGLE_BUTTON(child) &&
-			    gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(child))) {
-				words[word] |= 1u << bit;
-			}
-		}
-		g_list_free(children);
-	}
-
-	void set_flag_toggles(const std::uint32_t words[3]) {
-		GtkWidget* table = studio().get_widget("npc_flags_table");
-		if (!table) {
-			return;
-		}
-		GList* children = gtk_container_get_children(GTK_CONTAINER(table));
-		for (GList* it = children; it; it = it->next) {
-			GtkWidget* child = GTK_WIDGET(it->data);
-			int        word = 0, bit = 0;
-			if (parse_npc_flag_name(gtk_widget_get_name(child), word, bit) &&
-			    GTK_IS_TOGGLE_BUTTON(child)) {
-				gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(child), (words[word] >> bit) & 1u);
-			}
-		}
-		g_list_free(children);
-	}
-
 	std::string prop_id(int i) {
 		char id[32];
 		std::snprintf(id, sizeof id, "npc_prop_%02d", i);
@@ -228,8 +191,10 @@ namespace {
 			};
 			p->set("alignment", std::to_string(combo("npc_alignment")));
 			p->set("attack_mode", std::to_string(combo("npc_attack_mode")));
-			std::uint32_t words[3];
-			flag_words(words);
+			std::uint32_t words[3] = {0, 0, 0};
+			if (GtkWidget* table = studio().get_widget("npc_flags_table")) {
+				read_npc_flag_toggles(table, words);
+			}
 			p->set("oflags", std::to_string(words[0]));
 			p->set("xflags", std::to_string(words[1]));
 			p->set("type_flags", std::to_string(words[2]));
@@ -296,7 +261,9 @@ namespace {
 				        std::strtoul(p->get(keys[i]).c_str(), nullptr, 10));
 			}
 		}
-		set_flag_toggles(words);
+		if (GtkWidget* table = studio().get_widget("npc_flags_table")) {
+			set_npc_flag_toggles(table, words);
+		}
 		for (int i = 0; i < 8; i++) {
 			const std::string key = "sched_" + std::to_string(i);
 			const int         type =

@@ -239,14 +239,14 @@ void ZorelStudio::game_not_found(const std::string& game) {
 // --- Opening ----------------------------------------------------------------------
 
 void ZorelStudio::set_game(const std::string& game, const std::string& mod) {
-	// 1.
+	// Nothing is shown or edited from the old game any more.
 	set_browser("", nullptr);
 	close_combo_editor();
 	// Before the files its previews draw from go.
 	drop_shape_window_game();
 	close_equip_window();
 	clear_editing_files();
-	// 2, 3. A failed lookup leaves the open game as it was.
+	// The game, and its mod when one is named. A failed lookup leaves the open game as it was.
 	const int old_game = game_index;
 	const int old_mod  = mod_index;
 	if (!find_game(game, mod)) {
@@ -255,60 +255,62 @@ void ZorelStudio::set_game(const std::string& game, const std::string& mod) {
 		game_not_found(game);
 		return;
 	}
-	// 12, before the files and the palette the editors' previews draw
-	// with go (an engine egg is given back first).
+	// The map-object editors close before the files and the palette their
+	// previews draw with go (an engine egg is given back first).
 	close_obj_window();
 	close_cont_window();
 	close_barge_window();
 	close_egg_window();
 	BaseGameInfo* info = get_game_info_object();
-	// 4, 5.
+	// The game's code page, path aliases, kind and static folder.
 	codepage = info->get_codepage();
 	info->setup_game_paths();
 	game_type   = info->get_game_type();
 	expansion   = info->have_expansion();
 	beta        = info->is_si_beta();
 	static_path = get_system_path("<STATIC>");
-	// 6.
+	// The patch folder is made when missing.
 	const std::string patch = get_system_path("<PATCH>");
 	if (!file_exists(patch)) {
 		make_directory(patch.c_str(), 0755, false);
 	}
-	// 11 before 8: the group windows and the groups list show the old files.
+	// The group windows and the groups list go first: they show the old files.
 	close_group_windows(nullptr);
 	clear_groups_list();
 	set_visible("groups_frame", false);
-	// 8 before 7: the old files go before the archives they may read from.
+	// The palette and the old files go before the archives they may read from.
 	palette.clear();
 	shapes_file = faces_file = fonts_file = gumps_file = sprites_file = paperdol_file = nullptr;
 	current_file                                                                      = nullptr;
 	browser                                                                           = nullptr;
 	files.reset();
-	// 7.
+	// Every cached archive.
 	U7file_manager::get_ptr()->reset();
-	// 9.
+	// The texts and the gump information.
 	reset_texts();
 	Gump_info::clear_all();
-	// 10. Presets and the group windows and editors are made by their windows.
+	// The presets; the group windows and editors are made again by their
+	// windows.
 	shape_presets.reset();
 	npc_presets.reset();
 	shape_info_modified = shape_data_modified = texts_modified = npcs_modified = false;
 	// A reply still awaited belongs to the old game's windows.
 	clear_reply_callback();
-	// 12.
+	// The remaining editors, and the game-information window hidden.
 	close_npc_window();
 	close_compile_window();
 	if (GObject* gameinfo = gtk_builder_get_object(app_xml.get(), "game_information")) {
 		gtk_widget_hide(GTK_WIDGET(gameinfo));
 	}
-	// 13.
+	// The browsers' notebook back one page.
 	if (notebook) {
 		gtk_notebook_prev_page(GTK_NOTEBOOK(notebook));
 	}
-	// 14 to 16.
+	// The new game's palette and translucency tables.
 	load_palette();
 	load_translucency_tables();
-	// 17 to 19.
+	// A new open-file table with the standard image files, their shape
+	// information, and the texts.
 	if (!file_env) {
 		file_env = std::make_unique<Studio_file_env>(*this);
 	}
@@ -319,20 +321,20 @@ void ZorelStudio::set_game(const std::string& game, const std::string& mod) {
 	} catch (const zorel_exception& e) {
 		alert("%s", e.what());
 	}
-	// 20.
+	// The misc names by text; an equal name keeps its first index.
 	misc_names.clear();
 	for (int i = 0; i < get_num_misc_names(); i++) {
 		if (const char* name = get_misc_name(static_cast<unsigned>(i))) {
 			misc_names.emplace(name, i);
 		}
 	}
-	// 21.
+	// The file list of the main window, with no browser chosen.
 	setup_file_list();
 	set_browser("", nullptr);
-	// 22, 23.
+	// The shape and NPC presets of the new game.
 	load_shape_presets();
 	load_npc_presets();
-	// 24.
+	// The engine's controls greyed, then the link to a running engine.
 	set_engine_controls_sensitive(false);
 	connect_to_server();
 }

@@ -312,7 +312,7 @@ void ZorelStudio::open_shape_window(int shape, int frame, Shape_file_info* file,
 		return;
 	}
 	Shape_window_state& st = get_shape_window_state();
-	// 1.
+	// Changes in the shape shown now are kept unless the user lets them go.
 	if (gtk_widget_get_visible(win) && shape_window_modified &&
 	    !ask_discard(shape_window_modified, "Shape", GTK_WINDOW(win))) {
 		return;
@@ -324,28 +324,28 @@ void ZorelStudio::open_shape_window(int shape, int frame, Shape_file_info* file,
 		}
 		shape_info_backup.reset();
 	}
-	// 2.
+	// Filling is not editing; nothing is remembered of the shape before.
 	st.window_opening = true;
 	st.frame_edits.clear();
 	st.filled.clear();
 	st.current_frame      = -1;
 	shape_window_modified = false;
-	// 3.
+	// The sound spins start empty.
 	for (const char* id : sound_spins) {
 		set_spin(id, -1, true);
 	}
-	// 4.
+	// The previews, and the footprint's limits.
 	build_shape_previews(file);
 	set_spin_range("shinfo_xtiles", 1, 8);
 	set_spin_range("shinfo_ytiles", 1, 8);
 	set_spin_range("shinfo_ztiles", 0, 7);
-	// 5.
+	// The shape the window is for, also kept on the window.
 	st.info  = info;
 	st.file  = file;
 	st.shape = shape;
 	g_object_set_data(G_OBJECT(win), "user_data", info);
 	g_object_set_data(G_OBJECT(win), "file_info", file);
-	// 6.
+	// The shape and frame numbers; the frame spins reach the last frame.
 	set_spin_range("shinfo_shape", -1, 65535);
 	set_spin("shinfo_shape", shape, false);
 	Vga_file* vga     = vga_of(file);
@@ -357,13 +357,14 @@ void ZorelStudio::open_shape_window(int shape, int frame, Shape_file_info* file,
 	for (const char* id : list_frame_spins) {
 		set_spin_range(id, 0, last);
 	}
-	// 7.
+	// The name, shown in UTF-8.
 	const std::string utf8 = name ? codepage_to_utf8(name, codepage.c_str()) : std::string();
 	set_entry("shinfo_name", utf8.c_str());
 	st.filled_name = utf8;
-	// 8.
+	// The fields of the frame shown.
 	set_frame_fields(frame);
-	// 9.
+	// The limits of the spins that name shapes, frames, gumps, fonts and
+	// sprites.
 	for (const char* id : shape_number_spins) {
 		set_spin_range(id, 0, 2047);
 	}
@@ -378,9 +379,9 @@ void ZorelStudio::open_shape_window(int shape, int frame, Shape_file_info* file,
 	if (Vga_file* sprites = vga_of(sprites_file)) {
 		set_spin_range("shinfo_explosion_sprite", 0, std::max(sprites->get_num_shapes() - 1, 0));
 	}
-	// 10.
+	// The list pages' views.
 	build_list_views(*this);
-	// 11.
+	// The shape information pages, the gump page for a gump, or neither.
 	GtkWidget* notebook      = get_widget("shinfo_notebook");
 	GtkWidget* gump_notebook = get_widget("shinfo_gump_notebook");
 	if (info) {
@@ -404,13 +405,12 @@ void ZorelStudio::open_shape_window(int shape, int frame, Shape_file_info* file,
 			gtk_widget_hide(gump_notebook);
 		}
 	}
-	// 12.
+	// The drawing area's size and the presets list.
 	if (GtkWidget* draw = get_widget("shinfo_draw")) {
 		gtk_widget_set_size_request(draw, 150, 150);
 	}
 	refresh_shape_presets(*this);
 	st.current_frame = frame;
-	// 13.
 	// Once: the window's widgets are wired to its modified flag (kept on
 	// the window, which lives as long as its builder).
 	if (!g_object_get_data(G_OBJECT(win), "change_signals_connected")) {
@@ -418,7 +418,7 @@ void ZorelStudio::open_shape_window(int shape, int frame, Shape_file_info* file,
 		connect_change_signals(gtk_bin_get_child(GTK_BIN(win)), G_CALLBACK(on_window_changed),
 		                       nullptr, unwatched, G_N_ELEMENTS(unwatched));
 	}
-	// 14.
+	// Filled: from now on a change marks the window modified.
 	st.window_opening = false;
 	gtk_widget_show(win);
 	gtk_window_present(GTK_WINDOW(win));
@@ -442,27 +442,27 @@ void ZorelStudio::show_frame_origin(int frame, const Frame_edit* edit) {
 }
 
 void ZorelStudio::set_frame_fields(int frame) {
-	// 1.
+	// No shape, no frame fields.
 	if (get_spin("shinfo_shape") < 0) {
 		return;
 	}
 	Shape_window_state& st = get_shape_window_state();
-	// 2.
+	// What was typed for the frame left is kept for Apply.
 	if (st.current_frame >= 0 && st.current_frame != frame) {
 		st.frame_edits[st.current_frame] = {get_spin("shinfo_originx"), get_spin("shinfo_originy"),
 		                                    get_spin("shinfo_wihx"), get_spin("shinfo_wihy")};
 	}
-	// 3.
+	// Switching frames fills the spins without marking the window modified.
 	st.current_frame   = frame;
 	st.frame_switching = true;
 	const auto edit    = st.frame_edits.find(frame);
 	if (edit != st.frame_edits.end()) {
-		// 4.
+		// A frame edited before shows what was typed for it.
 		show_frame_origin(frame, &edit->second);
 		set_spin_with_range("shinfo_wihx", edit->second.wihx, 0, 255);
 		set_spin_with_range("shinfo_wihy", edit->second.wihy, 0, 255);
 	} else {
-		// 5.
+		// Otherwise the frame's hot spot and the weapon offset stored.
 		show_frame_origin(frame, nullptr);
 		if (st.info) {
 			int x = 255;
@@ -474,7 +474,7 @@ void ZorelStudio::set_frame_fields(int frame) {
 			set_spin_with_range("shinfo_wihy", y, 0, 255);
 		}
 	}
-	// 6. The footprint too is refilled, not typed.
+	// The footprint too is refilled, not typed.
 	if (st.info) {
 		fill_spin(*this, "shinfo_xtiles", st.info->get_3d_xtiles(frame));
 		fill_spin(*this, "shinfo_ytiles", st.info->get_3d_ytiles(frame));
@@ -507,14 +507,14 @@ bool ZorelStudio::move_hot_spot(int frame, int right, int below) {
 
 void ZorelStudio::apply_shape_window() {
 	Shape_window_state& st = get_shape_window_state();
-	// 1. The shape the window was opened for, whatever "shinfo_shape" shows now.
+	// The shape the window was opened for, whatever "shinfo_shape" shows now.
 	const int   shape = st.shape;
 	const int   frame = get_spin("shinfo_frame");
 	Shape_info* info  = st.info;
-	// 2.
+	// Applied changes are no longer undone by Cancel.
 	shape_window_modified = false;
 	shape_info_backup.reset();
-	// 3.
+	// The hot spots and weapon offsets typed for other frames.
 	for (const auto& [f, edit] : st.frame_edits) {
 		move_hot_spot(f, edit.originx, edit.originy);
 		if (info) {
@@ -530,7 +530,7 @@ void ZorelStudio::apply_shape_window() {
 		}
 	}
 	st.frame_edits.clear();
-	// 4.
+	// The name, when it was changed and the code page can write it.
 	if (info && shape >= 0) {
 		const char* text = get_text_entry("shinfo_name");
 		if (text && st.filled_name != text) {
@@ -545,26 +545,26 @@ void ZorelStudio::apply_shape_window() {
 			st.filled_name = text;
 		}
 	}
-	// 5.
+	// The hot spot of the frame shown.
 	if (shape >= 0) {
 		move_hot_spot(frame, get_spin("shinfo_originx"), get_spin("shinfo_originy"));
 	}
-	// 6.
+	// The shape information pages.
 	if (info) {
 		save_shape_info(info, shape, frame);
 	}
-	// 7.
+	// The gump page, for a gump.
 	if (st.file && st.file == gumps_file && shape >= 0) {
 		apply_gump_page(shape);
 	}
 }
 
 void ZorelStudio::cancel_shape_window(GtkWindow* parent) {
-	// 1.
+	// Unapplied changes go only when the user lets them go.
 	if (!ask_discard(shape_window_modified, "Shape", parent)) {
 		return;
 	}
-	// 2.
+	// A preset copied onto the shape is undone, and the pages show it so.
 	Shape_window_state& st = get_shape_window_state();
 	if (shape_info_backup) {
 		if (st.info) {
@@ -578,7 +578,6 @@ void ZorelStudio::cancel_shape_window(GtkWindow* parent) {
 		}
 		shape_info_backup.reset();
 	}
-	// 3.
 	close_shape_window();
 }
 
@@ -596,7 +595,7 @@ void ZorelStudio::close_shape_window() {
 // --- The gump page -------------------------------------------------------------------
 
 void ZorelStudio::fill_gump_page(int shape) {
-	// 1.
+	// The gump information is read once per game, when first needed.
 	if (!gump_info_loaded) {
 		gump_info_loaded = true;
 		if (auto* shapes = dynamic_cast<Shapes_vga_file*>(vga_of(shapes_file))) {
@@ -607,14 +606,14 @@ void ZorelStudio::fill_gump_page(int shape) {
 			}
 		}
 	}
-	// 2. The class first: its handler sets the spins below.
+	// The class first: its handler sets the spins below.
 	const Gump_info* g   = Gump_info::get(shape);
 	int              cls = 0;
 	if (g) {
 		cls = g->is_checkmark ? 3 : g->is_special ? 4 : g->has_area ? 1 : g->has_checkmark ? 2 : 0;
 	}
 	fill_combo(*this, "shinfo_gumpobj_class", cls, !g || (!g->is_checkmark && !g->is_special));
-	// 3.
+	// The container area.
 	const bool area     = g && g->has_area;
 	const int  area_v[] = {area ? g->container_x : 0, area ? g->container_y : 0,
                           area ? g->container_w : 0, area ? g->container_h : 0};
@@ -622,7 +621,7 @@ void ZorelStudio::fill_gump_page(int shape) {
 		fill_spin(*this, gump_container_spins[i], area_v[i]);
 	}
 	set_sensitive("shinfo_gumpobj_container_content", area);
-	// 4.
+	// The checkmark.
 	const bool mark     = g && g->has_checkmark;
 	const int  mark_v[] = {mark ? g->checkmark_x : 0, mark ? g->checkmark_y : 0,
                           mark ? g->checkmark_shape : 0};

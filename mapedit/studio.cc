@@ -66,12 +66,12 @@ namespace {
 } // namespace
 
 ZorelStudio::ZorelStudio(int argc, char** argv) {
-	// 1. The field defaults are the member initialisers.
-	// 2, 3.
+	// The field defaults are the member initialisers. Drag and drop on
+	// Windows needs the OLE2 backend; then this is the application object.
 	g_setenv("GDK_WIN32_USE_EXPERIMENTAL_OLE2_DND", "1", FALSE);
 	self = this;
-	// 4, 5. Without a display only -h may go on, so the failure waits until
-	// the command line is read.
+	// The toolkit and the command line. Without a display only -h may go on,
+	// so the failure waits until the command line is read.
 	const bool           have_display = gtk_init_check(&argc, &argv);
 	const Studio_options opts         = parse_studio_options(argc, argv);
 	if (opts.help) {
@@ -87,20 +87,20 @@ ZorelStudio::ZorelStudio(int argc, char** argv) {
 		std::exit(1);
 	}
 	g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
-	// 6.
+	// A portable set-up keeps its home folder here.
 	if (opts.portable) {
 		add_system_path("<HOME>", ".");
 	}
-	// 7.
+	// The toolkit versions, built with and running.
 	std::cout << "\nZorelStudio compiled with GTK+ " << GTK_MAJOR_VERSION << '.'
 	          << GTK_MINOR_VERSION << '.' << GTK_MICRO_VERSION << " running with GTK+ "
 	          << gtk_get_major_version() << '.' << gtk_get_minor_version() << '.'
 	          << gtk_get_micro_version() << "\n\n";
-	// 8.
+	// The program's folders, and its console output into log files.
 	setup_program_paths();
 	redirect_output("studio_");
 	std::atexit(delete_log_files_at_exit);
-	// 9.
+	// The configuration, from -c or the default file.
 	config_file = std::make_unique<Configuration>("", "config");
 	config      = config_file.get();
 	if (!opts.config_file.empty()) {
@@ -108,33 +108,33 @@ ZorelStudio::ZorelStudio(int argc, char** argv) {
 	} else {
 		config->read_config_file("zorel.cfg", "config");
 	}
-	// 10.
+	// The zoom, from the command line or the configuration.
 	read_zoom_settings(opts);
-	// 11.
+	// The data folder and the icons in it.
 	std::string data_path;
 	config->value("config/disk/data_path", data_path, "data");
 	setup_data_dir(data_path, argc > 0 ? argv[0] : "");
 	gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(),
 	                                  (get_system_path("<DATA>") + "/icons").c_str());
-	// 12.
+	// Animation, palette cycling and translucency, on unless configured off.
 	config->value("config/zstudio/animating_shapes", animating_shapes, animating_shapes);
 	config->value("config/zstudio/palette_cycling", palette_cycling, palette_cycling);
 	config->value("config/zstudio/translucent_drawing", translucent_drawing, translucent_drawing);
-	// 13 to 16.
+	// The interface description and the style sheet.
 	load_builder_file(opts);
 	load_css_file(opts);
-	// 17.
+	// The notebook of browsers and the zoom controls.
 	notebook = GTK_WIDGET(gtk_builder_get_object(app_xml.get(), "notebook3"));
 	create_zoom_box();
-	// 18.
+	// The handlers named in the interface description.
 	gtk_builder_connect_signals(app_xml.get(), nullptr);
-	// 19.
+	// The toggles that send to the engine.
 	connect_engine_toggles();
-	// 20.
+	// Palette cycling, ten times a second.
 	palette_timer = g_timeout_add(100, palette_cycle_tick, this);
-	// 21.
+	// No engine yet: its controls are greyed.
 	set_engine_controls_sensitive(false);
-	// 22.
+	// The main window at its saved size, then shown.
 	int width  = 0;
 	int height = 0;
 	config->value("config/zstudio/main/width", width, 0);
@@ -144,21 +144,21 @@ ZorelStudio::ZorelStudio(int argc, char** argv) {
 	}
 	gtk_widget_show(app);
 	g_signal_connect(app, "key-press-event", G_CALLBACK(on_zoom_key_press), this);
-	// 23.
+	// The background colour of the browsers.
 	int colour = 0x808080;
 	config->value("config/zstudio/background_color", colour, 0x808080);
 	background_color = static_cast<std::uint32_t>(colour);
-	// 24 to 26.
+	// The games and mods, and the first game to open.
 	game_list = std::make_unique<Game_list>(opts.silent);
 	open_first_game(opts);
-	// 27.
+	// The external image editor and its file type, written back as defaults.
 	config->value("config/zstudio/image_editor", image_editor, "gimp");
 	config->set("config/zstudio/image_editor", image_editor, true);
 	config->value("config/zstudio/edit_filetype", edit_filetype, ".PNG");
 	config->set("config/zstudio/edit_filetype", edit_filetype, true);
-	// 28.
+	// The edit-mode radio items in one group, Move chosen.
 	setup_edit_modes();
-	// 29.
+	// The map menu.
 	setup_maps_list();
 }
 

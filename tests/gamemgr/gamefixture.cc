@@ -16,8 +16,8 @@ namespace {
 	}
 
 	// Every per-game alias a test may have defined, so that each test starts
-	// without the games of the one before (step 4 of building a game looks at
-	// what is already defined).
+	// without the games of the one before (a game whose aliases are already
+	// defined takes its configuration name as their prefix instead).
 	void clear_game_aliases() {
 		const char* const prefixes[] = {
 		        "BLACKGATE",   "FORGEOFVIRTUE", "PORTENOIRE",    "SCHWARZEPFORTE", "PUERTANEGRA",

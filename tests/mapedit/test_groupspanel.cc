@@ -280,7 +280,8 @@ TEST_F(GroupsPanel, DuplicatingAsksForTheNameAndDropsRepeatedMembers) {
 		EXPECT_EQ(q.text, "Enter name for cloned group:");
 		EXPECT_EQ(q.initial_text, "Mixed");
 	}
-	// Another group's name is taken, as the text asks.
+	// A clone may take a name another group already has: duplicates are not
+	// refused.
 	EXPECT_EQ(file_names(), (std::vector<std::string>{"Mixed", "Copy", "Copy"}));
 	EXPECT_EQ(groups().get(1)->get_members(), (Members{300, 301, 302}));
 	EXPECT_EQ(groups().get(0)->get_members(), (Members{300, 301, 300, 302}));

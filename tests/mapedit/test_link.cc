@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <deque>
 #include <fcntl.h>
@@ -20,6 +19,7 @@
 #include "mapedit/link.h"
 #include "mapedit/payloads.h"
 #include "tests/support/fake_engine.h"
+#include "tests/support/payload_decode.h"
 #include "tests/support/testsupport.h"
 
 extern char** environ;
@@ -36,20 +36,6 @@ namespace {
 		Cout_capture(const Cout_capture&)            = delete;
 		Cout_capture& operator=(const Cout_capture&) = delete;
 	};
-
-	Bytes hex(const std::string& text) {
-		Bytes       out;
-		std::string digits;
-		for (char c : text) {
-			if (std::isxdigit(static_cast<unsigned char>(c))) {
-				digits += c;
-			}
-		}
-		for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
-			out.push_back(static_cast<std::uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
-		}
-		return out;
-	}
 
 	long ms_since(Clock::time_point t) {
 		return static_cast<long>(
@@ -691,44 +677,6 @@ TEST(LinkSoak, HundredThousandRandomFrames) {
 		done = true;
 	});
 
-	// Decodes as the editor's dispatcher would; the result only matters for
-	// payloads built to be well-formed.
-	auto dispatch = [](int type, const std::uint8_t* p, int n) {
-		std::uint64_t             h;
-		int                       a[12];
-		std::string               s1, s2;
-		bool                      f1, f2, f3, f4;
-		std::int16_t              i1, i2, i3, i4;
-		std::uint32_t             u1, u2, u3;
-		std::vector<Npc_schedule> sched;
-		switch (type) {
-		case 1:
-		case 22:
-		case 23:
-			return read_object_message(p, n, h, a[0], a[1], a[2], a[3], a[4], a[5], s1);
-		case 2:
-			return read_egg_message(p, n, h, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8],
-			                        f1, f2, f3, f4, a[9], a[10], a[11], s1);
-		case 3:
-			return read_npc_message(p, n, h, a[0], a[1], a[2], a[3], a[4], a[5], s1, i1, i2, a[6],
-			                        s2, a, i3, i4, u1, u2, u3, sched);
-		case 36:
-			return read_barge_message(p, n, h, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
-		case 40:
-			return read_container_message(p, n, h, a[0], a[1], a[2], a[3], a[4], a[5], s1, a[6], f1,
-			                              f2);
-		case 6:
-			return read_info_message(p, n, a[0], a[1], a[2], f1, f2, f3, a[3]);
-		case 30:
-			read_select_status(p, n, f1, f2);
-			return true;
-		case 50:
-			return read_play_audio_text(p, n, s1);
-		default:
-			return false;
-		}
-	};
-
 	Cout_capture out; // The refused frames' lines.
 	int          read = 0, drops = 0, mismatches = 0;
 	const auto   start = Clock::now();
@@ -762,7 +710,8 @@ TEST(LinkSoak, HundredThousandRandomFrames) {
 				for (int i = 0; i < n; i++) {
 					sum = sum * 31 + buf[i];
 				}
-				const bool ok = dispatch(type, buf, n);
+				// The result only matters for payloads built to be well-formed.
+				const bool ok = decode_payload(type, buf, n);
 				if (want.type != type || want.length != n || want.sum != sum ||
 				    (want.decodable && !ok)) {
 					mismatches++;

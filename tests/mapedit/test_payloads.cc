@@ -3,30 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "mapedit/payloads.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 	using Bytes = std::vector<std::uint8_t>;
-
-	// "08 07 0a" -> bytes; spaces are ignored.
-	Bytes hex(const std::string& text) {
-		Bytes       out;
-		std::string digits;
-		for (char c : text) {
-			if (std::isxdigit(static_cast<unsigned char>(c))) {
-				digits += c;
-			}
-		}
-		for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
-			out.push_back(static_cast<std::uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
-		}
-		return out;
-	}
 
 	Bytes encoded(const Payload_buffer& buf, int length) {
 		return length < 0 ? Bytes() : Bytes(buf.begin(), buf.begin() + length);

@@ -1,5 +1,6 @@
 #include "tests/support/testsupport.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -62,4 +63,18 @@ std::string make_flex(const std::vector<std::string>& entries) {
 		}
 	}
 	return s;
+}
+
+std::vector<std::uint8_t> hex(const std::string& text) {
+	std::vector<std::uint8_t> out;
+	std::string               digits;
+	for (char c : text) {
+		if (std::isxdigit(static_cast<unsigned char>(c))) {
+			digits += c;
+		}
+	}
+	for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
+		out.push_back(static_cast<std::uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+	}
+	return out;
 }

@@ -3,6 +3,7 @@
 #ifndef ZOREL_TESTS_SUPPORT_H
 #define ZOREL_TESTS_SUPPORT_H
 
+#include <cstdint>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -32,6 +33,9 @@ bool        path_exists(const std::string& path);
 
 // A Flex archive of the given entries (an empty entry has no data).
 std::string make_flex(const std::vector<std::string>& entries);
+
+// "08 07 0a" -> bytes: pairs of hexadecimal digits, anything else ignored.
+std::vector<std::uint8_t> hex(const std::string& text);
 
 // Collects what std::cerr receives while it lives.
 struct Cerr_capture {
