@@ -132,26 +132,25 @@ TEST_F(StudioStartup, MissingOrBrokenStyleFileIsReportedAndSkipped) {
 }
 
 TEST_F(StudioStartup, SmallWindowSizeIsNotRestored) {
-	write_config("<main><width>1</width><height>900</height></main>");
-	start();
-	int w = 0, h = 0;
-	gtk_window_get_size(GTK_WINDOW(studio->get_main_window()), &w, &h);
-	EXPECT_NE(h, 900);
-	studio.reset();
-	config_written = false;
-	write_config("<main><width>1000</width><height>700</height></main>");
-	start();
-	gtk_window_get_size(GTK_WINDOW(studio->get_main_window()), &w, &h);
-	EXPECT_EQ(w, 1000);
-	EXPECT_EQ(h, 700);
-	// 0 x 0 keeps the builder file's default size.
-	studio.reset();
-	config_written = false;
-	write_config("<main><width>0</width><height>0</height></main>");
-	start();
-	gtk_window_get_size(GTK_WINDOW(studio->get_main_window()), &w, &h);
-	EXPECT_EQ(w, 1180);
-	EXPECT_EQ(h, 800);
+	// A remembered size of 2 x 2 or more wins; 0 x 0 or a side of 1 keeps
+	// the builder file's default.
+	const struct {
+		const char* keys;
+		int         width, height;
+	} cases[] = {{"<main><width>1</width><height>900</height></main>", 1180, 800},
+	             {"<main><width>1000</width><height>700</height></main>", 1000, 700},
+	             {"<main><width>0</width><height>0</height></main>", 1180, 800}};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.keys);
+		studio.reset();
+		config_written = false;
+		write_config(c.keys);
+		start();
+		int w = 0, h = 0;
+		gtk_window_get_size(GTK_WINDOW(studio->get_main_window()), &w, &h);
+		EXPECT_EQ(w, c.width);
+		EXPECT_EQ(h, c.height);
+	}
 }
 
 // At the builder file's default size every control of every browser shows
