@@ -282,6 +282,11 @@ std::string XML_node::closing_name() const {
 	return id_.substr(0, id_.find(' '));
 }
 
+bool xml_forbids(char c) {
+	const auto b = static_cast<unsigned char>(c);
+	return b < 0x20 && b != '\t' && b != '\n' && b != '\r';
+}
+
 std::string encode_entities(const std::string& s) {
 	std::string out;
 	out.reserve(s.size());
@@ -303,7 +308,7 @@ std::string encode_entities(const std::string& s) {
 			out += "&gt;";
 			break;
 		default:
-			out += c;
+			out += xml_forbids(c) ? '?' : c;
 		}
 	}
 	return out;

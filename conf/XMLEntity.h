@@ -89,7 +89,12 @@ private:
 	bool                                   no_close_ = false;
 };
 
-// s with '"', '&', '\'', '<' and '>' written as the five named entities.
+// True for the control characters XML 1.0 forbids, even as character
+// references: every byte below 0x20 but tab, line feed and carriage return.
+// Any standard tool rejects a whole file for one.
+bool xml_forbids(char c);
+// s with '"', '&', '\'', '<' and '>' written as the five named entities,
+// and every character that xml_forbids written as '?'.
 std::string encode_entities(const std::string& s);
 // Removes every leading and trailing byte 0x00 to 0x20 (0x80 and up stay).
 void trim_blanks(std::string& s);

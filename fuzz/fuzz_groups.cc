@@ -17,6 +17,7 @@ namespace {
 		Zorel_Game       game_type() override { return DEVEL_GAME; }
 		void             shape_info_converted() override {}
 		void             alert(const std::string&) override {}
+		void             alert_failure(const std::string&, const std::exception&) override {}
 	};
 
 	bool same_groups(const Shape_group_file& a, const Shape_group_file& b) {

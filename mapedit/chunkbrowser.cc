@@ -675,9 +675,8 @@ bool Chunk_chooser::drop_received(const Drop_data& drop) {
 	return true;
 }
 
-// The open-file object's browser lives here, beside the toolkit.
-Object_browser* Chunks_file_info::create_browser(Shape_file_info*    shapes_file,
-                                                 const std::uint8_t* palette, Shape_group* group) {
+Object_browser* make_chunk_browser(Chunks_file_info& file, Shape_file_info* shapes_file,
+                                   const std::uint8_t* palette, Shape_group* group) {
 	Vga_file* shapes = shapes_file ? shapes_file->get_vga_file() : nullptr;
-	return new Chunk_chooser(shapes, stream.get(), palette, 400, 64, group);
+	return new Chunk_chooser(shapes, file.get_stream(), palette, 400, 64, group);
 }

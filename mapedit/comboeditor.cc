@@ -322,7 +322,7 @@ void ZorelStudio::save_combos() {
 	try {
 		combos->flush();
 	} catch (const zorel_exception& e) {
-		alert("%s", e.what());
+		alert_failure(e);
 	}
 }
 

@@ -247,8 +247,8 @@ void Shape_chooser::edit_externally(int tiles, bool by_columns) {
 		}
 		try {
 			write_shape_file(path.c_str(), &shape, 1, true);
-		} catch (const zorel_exception&) {
-			alert("Error writing '%s'", path.c_str());
+		} catch (const zorel_exception& e) {
+			alert_failure("Error writing '" + path + "'", e);
 			return;
 		}
 		rec->mtime = platform::modification_time_ns(path.c_str());

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "conf/Configuration.h"
+#include "conf/XMLEntity.h"
 #include "gamemgr/modmgr.h"
 #include "mapedit/codepage.h"
 #include "mapedit/handlers.h"
@@ -87,9 +88,10 @@ void ZorelStudio::apply_game_information() {
 		g_free(utf8);
 	}
 	// The menu string is kept in the games' own code; what it cannot hold
-	// is marked.
+	// is marked, and so are the game's control-range letters, which the
+	// configuration file (XML) cannot hold.
 	for (char& c : text) {
-		if (static_cast<unsigned char>(c) >= 128) {
+		if (static_cast<unsigned char>(c) >= 128 || xml_forbids(c)) {
 			c = '?';
 		}
 	}

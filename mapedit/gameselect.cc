@@ -269,7 +269,7 @@ void ZorelStudio::create_game(const char* directory) {
 				auto out = open_output_stream(path.c_str(), true);
 				commit_output_stream(*out);
 			} catch (const file_exception& e) {
-				alert("%s", e.what());
+				alert_failure(e);
 			}
 		}
 	}

@@ -431,7 +431,7 @@ namespace {
 		try {
 			return groups->get_builtin(pos, name);
 		} catch (const zorel_exception& e) {
-			alert("%s", e.what());
+			alert_failure(e);
 			return nullptr;
 		}
 	}

@@ -1,7 +1,8 @@
 #include "mapedit/groupwindow.h"
 
-#include <cstdlib>
+#include <exception>
 
+#include "files/exceptions.h"
 #include "mapedit/handlers.h"
 #include "mapedit/objbrowser.h"
 #include "mapedit/shapefile.h"
@@ -31,9 +32,15 @@ Group_window::Group_window(const std::string& builder_path, Object_browser* b)
 	if (!gtk_builder_add_objects_from_file(xml.get(), builder_path.c_str(),
 	                                       const_cast<gchar**>(window_objects), &error) ||
 	    !gtk_builder_get_object(xml.get(), "group_window")) {
-		g_warning("Couldn't load group window: %s",
-		          error ? error->message : "the builder file has no group_window");
-		std::exit(1);
+		const std::string reason = error ? error->message : "the builder file has no group_window";
+		if (error) {
+			g_error_free(error);
+		}
+		g_warning("Couldn't load group window: %s", reason.c_str());
+		// The browser was handed over; it goes with the window that failed.
+		destroy_browser(browser);
+		throw zorel_exception("Couldn't load group window: " + reason, "mapedit/groupwindow",
+		                      __LINE__);
 	}
 	gtk_builder_connect_signals(xml.get(), nullptr);
 	window = widget("group_window");
@@ -222,7 +229,13 @@ Group_window* ZorelStudio::open_group_window(Shape_group* grp) {
 	if (!browser) {
 		return nullptr;
 	}
-	group_windows.push_back(std::make_unique<Group_window>(builder_path, browser));
+	try {
+		group_windows.push_back(std::make_unique<Group_window>(builder_path, browser));
+	} catch (const zorel_exception&) {
+		// A builder file without the window: the program cannot go on.
+		end_with(std::current_exception());
+		return nullptr;
+	}
 	Group_window* win = group_windows.back().get();
 	gtk_widget_show(win->get_window());
 	return win;

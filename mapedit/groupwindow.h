@@ -24,7 +24,8 @@ public:
 
 	// Loads the window from the builder file and packs browser (owned from
 	// now, showing its group) into it; the window is not shown yet. A
-	// builder file without the window ends the program with status 1.
+	// builder file without the window throws zorel_exception with the
+	// loader's message (the browser is deleted).
 	Group_window(const std::string& builder_path, Object_browser* browser);
 	// Deletes the browser, destroys the window and releases its builder.
 	~Group_window();

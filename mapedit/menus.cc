@@ -100,7 +100,7 @@ bool ZorelStudio::save_all() {
 		try {
 			files->flush_all();
 		} catch (const zorel_exception& e) {
-			alert("%s", e.what());
+			alert_failure(e);
 		}
 		// A file whose write failed stays modified (its message was shown).
 		ok = !files->is_modified() && ok;
@@ -134,7 +134,7 @@ bool ZorelStudio::write_shape_info(bool force) {
 				send_to_server(Server_message_type::reload_shape_info);
 			}
 		} catch (const zorel_exception& e) {
-			alert("%s", e.what());
+			alert_failure(e);
 			ok = false;
 		}
 	}
@@ -147,7 +147,7 @@ bool ZorelStudio::write_shape_info(bool force) {
 			write_textmsg_file();
 			texts_modified = false;
 		} catch (const zorel_exception& e) {
-			alert("%s", e.what());
+			alert_failure(e);
 			texts_modified = true;
 			ok             = false;
 		}
@@ -178,7 +178,7 @@ void ZorelStudio::new_shape_file(bool archive) {
 			write_shape_file(a.path.c_str(), shapes, 1, true);
 		}
 	} catch (const zorel_exception& e) {
-		alert("%s", e.what());
+		alert_failure(e);
 	}
 	setup_file_list();
 }
@@ -204,7 +204,7 @@ void ZorelStudio::fix_old_shape_info() {
 	try {
 		shapes->fix_old_shape_info(get_game_type());
 	} catch (const zorel_exception& e) {
-		alert("%s", e.what());
+		alert_failure(e);
 		return;
 	}
 	shape_info_modified = true;

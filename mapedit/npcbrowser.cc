@@ -578,10 +578,10 @@ bool Npc_chooser::drop_received(const Drop_data& drop) {
 
 // --- The application's and the file object's parts ----------------------------------------
 
-Object_browser* Npcs_file_info::create_browser(Shape_file_info*    shapes_file,
-                                               const std::uint8_t* palette, Shape_group* group) {
+Object_browser* make_npc_browser(Npcs_file_info& file, Shape_file_info* shapes_file,
+                                 const std::uint8_t* palette, Shape_group* group) {
 	Vga_file* shapes = shapes_file ? shapes_file->get_vga_file() : nullptr;
-	return new Npc_chooser(shapes, palette, 400, 64, group, this);
+	return new Npc_chooser(shapes, palette, 400, 64, group, &file);
 }
 
 void ZorelStudio::update_npc(int num) {

@@ -121,8 +121,10 @@ bool ZorelStudio::save_npc_presets() {
 	if (!npc_presets || !npc_presets->is_modified()) {
 		return true;
 	}
-	if (!npc_presets->write()) {
-		alert("Could not write the NPC presets to '%s'.", npc_presets->get_path().c_str());
+	std::string reason;
+	if (!npc_presets->write(&reason)) {
+		alert_failure("Could not write the NPC presets to '" + npc_presets->get_path() + "'.",
+		              reason);
 		return false;
 	}
 	return true;

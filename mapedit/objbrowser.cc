@@ -25,7 +25,7 @@ namespace {
 		try {
 			file->flush();
 		} catch (const zorel_exception& e) {
-			alert("%s", e.what());
+			alert_failure(e);
 		}
 	}
 
@@ -490,3 +490,14 @@ std::string cut_status_text(std::string text, std::size_t limit) {
 void destroy_browser(Object_browser* browser) {
 	delete browser;
 }
+
+namespace {
+	// The open-file objects see no toolkit: they make and delete their
+	// browsers through these, registered before main runs.
+	struct Browser_registration {
+		Browser_registration() {
+			set_browser_makers({make_shape_browser, make_chunk_browser, make_npc_browser,
+			                    make_flex_browser, destroy_browser});
+		}
+	} browser_registration;
+} // namespace

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+class Chunks_file_info;
+class Flex_file_info;
+class Image_file_info;
+class Npcs_file_info;
 class Shape_group;
 class Shape_group_file;
 class Shape_file_info;
@@ -216,5 +220,19 @@ using File_chosen_callback = void (*)(const char* filename, void* user);
 void run_file_chooser(const char* title, const char* start_dir, const char* filter_name,
                       const std::vector<std::string>& patterns, GtkFileChooserAction action,
                       File_chosen_callback callback, void* user);
+
+// Deletes a browser.
+void destroy_browser(Object_browser* browser);
+// The browser of each kind of open file, made beside its browser class
+// (shapebrowser, chunkbrowser, npcbrowser, palettebrowser); the open-file
+// objects reach them through the makers registered in objbrowser.cc.
+Object_browser* make_shape_browser(Image_file_info& file, Shape_file_info* shapes_file,
+                                   const std::uint8_t* palette, Shape_group* group);
+Object_browser* make_chunk_browser(Chunks_file_info& file, Shape_file_info* shapes_file,
+                                   const std::uint8_t* palette, Shape_group* group);
+Object_browser* make_npc_browser(Npcs_file_info& file, Shape_file_info* shapes_file,
+                                 const std::uint8_t* palette, Shape_group* group);
+Object_browser* make_flex_browser(Flex_file_info& file, Shape_file_info* shapes_file,
+                                  const std::uint8_t* palette, Shape_group* group);
 
 #endif

@@ -177,7 +177,7 @@ void Object_editor::rotate() {
 			studio.shape_info_modified = studio.shape_data_modified = true;
 		}
 	} catch (const zorel_exception& e) {
-		alert("%s", e.what());
+		alert_failure(e);
 		return;
 	}
 	const int frame = studio.get_num_entry(id("frame").c_str());

@@ -38,6 +38,9 @@ public:
         studio.shape_data_modified = true;
 	}
 	void alert(const std::string& message) override { ::alert("%s", message.c_str()); }
+	void alert_failure(const std::string& message, const std::exception& failure) override {
+		::alert_failure(message, failure);
+	}
 	int  prompt(const std::string& message, const char* yes, const char* no) override {
         return studio.prompt(message.c_str(), yes, no) == 0 ? 0 : 1;
 	}
@@ -319,7 +322,7 @@ void ZorelStudio::set_game(const std::string& game, const std::string& mod) {
 	try {
 		setup_text(game_type == SERPENT_ISLE, expansion, beta, info->get_game_language(), 0);
 	} catch (const zorel_exception& e) {
-		alert("%s", e.what());
+		alert_failure(e);
 	}
 	// The misc names by text; an equal name keeps its first index.
 	misc_names.clear();
@@ -422,7 +425,7 @@ void ZorelStudio::open_standard_files() {
 				file_env->shape_info_converted();
 			}
 		} catch (const zorel_exception& e) {
-			alert("%s", e.what());
+			alert_failure(e);
 		}
 	}
 }
@@ -434,7 +437,7 @@ Shape_file_info* ZorelStudio::get_shape_file_info(const char* basename) {
 			file = files->create(basename);
 		} catch (const zorel_exception& e) {
 			// A file that exists but cannot be read as what it should be.
-			alert("%s", e.what());
+			alert_failure(e);
 			return nullptr;
 		}
 	}

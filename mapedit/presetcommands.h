@@ -161,7 +161,12 @@ namespace preset_commands {
 		}
 		File one(a.path);
 		one.create(preset->get_name())->copy_data(*preset);
-		alert("%s", one.write() ? c.exported : c.export_failed);
+		std::string reason;
+		if (one.write(&reason)) {
+			alert("%s", c.exported);
+		} else {
+			alert_failure(c.export_failed, reason);
+		}
 	}
 
 	// Adds every preset of a file the user chooses to the game's presets.
@@ -171,8 +176,9 @@ namespace preset_commands {
 			return;
 		}
 		File other(a.path);
-		if (!other.read(a.path)) {
-			alert("%s", c.not_a_preset);
+		std::string reason;
+		if (!other.read(a.path, &reason)) {
+			alert_failure(c.not_a_preset, reason);
 			return;
 		}
 		if (File* file = c.file()) {

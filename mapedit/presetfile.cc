@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <limits>
 
 #include "files/databuf.h"
+#include "files/exceptions.h"
 
 namespace {
 	// A stored decimal value as a 32-bit number; fallback when the text is
@@ -125,12 +125,15 @@ template <class Format> void Basic_preset_file<Format>::write(ODataSource& out) 
 	}
 }
 
-template <class Format> bool Basic_preset_file<Format>::write() {
+template <class Format> bool Basic_preset_file<Format>::write(std::string* reason) {
 	try {
 		OFileDataSource out(path);
 		write(out);
 		out.close();
-	} catch (const std::exception&) {
+	} catch (const zorel_exception& e) {
+		if (reason) {
+			*reason = e.what();
+		}
 		return false;
 	}
 	for (auto& p : presets) {
@@ -173,22 +176,27 @@ template <class Format> bool Basic_preset_file<Format>::read(IDataSource& in) {
 	return true;
 }
 
-template <class Format> bool Basic_preset_file<Format>::read(const std::string& new_path) {
+template <class Format>
+bool Basic_preset_file<Format>::read(const std::string& new_path, std::string* reason) {
 	path = new_path;
 	presets.clear();
 	modified = false;
 	try {
 		IFileDataSource in(path);
 		if (!in.good()) {
-			return false;
+			throw file_read_exception(path, "mapedit/presetfile", __LINE__);
 		}
-		if (read(in)) {
-			return true;
+		if (!read(in)) {
+			throw wrong_file_type_exception(path, "presets", "mapedit/presetfile", __LINE__);
 		}
-	} catch (const std::exception&) {
+		return true;
+	} catch (const zorel_exception& e) {
+		presets.clear();
+		if (reason) {
+			*reason = e.what();
+		}
+		return false;
 	}
-	presets.clear();
-	return false;
 }
 
 template <class Format>

@@ -72,8 +72,9 @@ public:
 
 	// Writes the file at path through a temporary file that replaces it.
 	// True on success, which clears every modified flag; false, with the
-	// flags and the previous file kept, when anything failed.
-	bool write();
+	// flags and the previous file kept, when anything failed, and then
+	// reason (when given) holds the file layer's message.
+	bool write(std::string* reason = nullptr);
 	void write(ODataSource& out) const;
 	// Adds every preset of other, in order, as "<name> imported": the first
 	// preset of that name, emptied, or a new one; each takes the other's
@@ -82,9 +83,10 @@ public:
 
 	// Sets path and reads the file there in place of the current presets.
 	// False when it cannot be read or is not a presets file of this kind
-	// (then there are no presets). A file cut short gives the records it
+	// (then there are no presets; reason, when given, holds the file layer's
+	// message or says what is wrong). A file cut short gives the records it
 	// holds whole.
-	bool read(const std::string& new_path);
+	bool read(const std::string& new_path, std::string* reason = nullptr);
 	bool read(IDataSource& in);
 	// A new object read from path; null when read fails.
 	static std::unique_ptr<Basic_preset_file> read_new(const std::string& path);

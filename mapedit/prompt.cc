@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <string>
+#include <utility>
 
 #include "conf/Configuration.h"
 #include "files/exceptions.h"
@@ -66,20 +67,28 @@ namespace {
 
 } // namespace
 
+namespace {
+
+	int ask_prompt(Question q, const char* yes, const char* no, const char* cancel) {
+		q.kind = Question_kind::prompt;
+		q.buttons.push_back(yes ? yes : "");
+		q.buttons.push_back(no ? no : "");
+		q.buttons.push_back(cancel ? cancel : "");
+		while (!q.buttons.empty() && q.buttons.back().empty()) {
+			q.buttons.pop_back();
+		}
+		prompt_choice = ask_user(q).choice;
+		return prompt_choice;
+	}
+
+} // namespace
+
 int ZorelStudio::prompt(const char* message, const char* yes, const char* no, const char* cancel,
                         GtkWindow* parent) {
 	Question q;
-	q.kind   = Question_kind::prompt;
 	q.text   = message ? message : "";
 	q.parent = parent;
-	q.buttons.push_back(yes ? yes : "");
-	q.buttons.push_back(no ? no : "");
-	q.buttons.push_back(cancel ? cancel : "");
-	while (!q.buttons.empty() && q.buttons.back().empty()) {
-		q.buttons.pop_back();
-	}
-	prompt_choice = ask_user(q).choice;
-	return prompt_choice;
+	return ask_prompt(std::move(q), yes, no, cancel);
 }
 
 int ZorelStudio::run_prompt_dialog(const std::string&              message,
@@ -194,12 +203,27 @@ void alert(const char* format, ...) {
 	g_free(text);
 }
 
+void alert_failure(const std::string& message, const std::string& reason) {
+	Question q;
+	q.text   = message;
+	q.detail = reason;
+	ask_prompt(std::move(q), "Okay", nullptr, nullptr);
+}
+
+void alert_failure(const std::string& message, const std::exception& failure) {
+	alert_failure(message, std::string(failure.what()));
+}
+
+void alert_failure(const std::exception& failure) {
+	alert("%s", failure.what());
+}
+
 bool copy_file_with_alert(const char* src, const char* dest) {
 	try {
 		copy_file(src, dest);
 		return true;
 	} catch (const zorel_exception& e) {
-		alert("%s", e.what());
+		alert_failure(e);
 		return false;
 	}
 }

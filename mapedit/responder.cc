@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "mapedit/studio.h"
@@ -94,12 +96,8 @@ namespace {
 		if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
 			GdkRGBA chosen;
 			gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(dialog), &chosen);
-			const auto channel = [](double v) {
-				return static_cast<std::uint32_t>(v * 255) & 0xffu;
-			};
 			answer.choice = 0;
-			answer.colour = (channel(chosen.red) << 16) | (channel(chosen.green) << 8) |
-			                channel(chosen.blue);
+			answer.colour = chooser_colour(chosen.red, chosen.green, chosen.blue);
 		}
 		gtk_widget_destroy(dialog);
 		return answer;
@@ -107,17 +105,29 @@ namespace {
 
 } // namespace
 
+std::uint32_t chooser_colour(double red, double green, double blue) {
+	// The chooser hands back a component a hair below its exact value (64
+	// as 63.99999.../255): rounded, an unchanged colour comes back as it
+	// went in.
+	const auto channel = [](double v) {
+		return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+	};
+	return (channel(red) << 16) | (channel(green) << 8) | channel(blue);
+}
+
 Answer run_real_dialog(const Question& question) {
 	switch (question.kind) {
 	case Question_kind::prompt: {
-		ZorelStudio* studio = ZorelStudio::get_instance();
-		Answer       answer;
+		ZorelStudio*      studio = ZorelStudio::get_instance();
+		Answer            answer;
+		const std::string shown =
+		        question.detail.empty() ? question.text : question.text + "\n\n" + question.detail;
 		if (!studio) {
-			std::cerr << question.text << std::endl;
+			std::cerr << shown << std::endl;
 			answer.choice = 0;
 			return answer;
 		}
-		answer.choice = studio->run_prompt_dialog(question.text, question.buttons, question.parent);
+		answer.choice = studio->run_prompt_dialog(shown, question.buttons, question.parent);
 		return answer;
 	}
 	case Question_kind::colour:

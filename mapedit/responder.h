@@ -19,6 +19,9 @@ struct Question {
 	Question_kind kind = Question_kind::prompt;
 	// The prompt's message, or the chooser's title.
 	std::string text;
+	// A failure's message box: the reason the failing operation gave (the
+	// exception's own message), shown under the text.
+	std::string detail;
 	// Prompt: the labels of the shown buttons, first to last.
 	std::vector<std::string> buttons;
 	// File choosers: the filter's name and patterns (separated by ';'),
@@ -52,5 +55,8 @@ Answer ask_user(const Question& question);
 void set_responder(Responder responder);
 // The default: runs the real dialog for the question.
 Answer run_real_dialog(const Question& question);
+// The colour, 0xRRGGBB, of a colour chooser's components (0 to 1), each
+// rounded to the nearest 8-bit value.
+std::uint32_t chooser_colour(double red, double green, double blue);
 
 #endif

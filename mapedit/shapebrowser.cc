@@ -610,16 +610,14 @@ bool is_font_file_name(const std::string& name) {
 	return false;
 }
 
-// The open-file object's browser lives here, beside the toolkit, so that
-// the open-file objects stay free of it.
-Object_browser* Image_file_info::create_browser(Shape_file_info*    shapes_file,
-                                                const std::uint8_t* palette, Shape_group* group) {
-	auto* chooser = new Shape_chooser(vga_file.get(), palette, 400, 64, group, this);
-	if (is_font_file_name(basename)) {
+Object_browser* make_shape_browser(Image_file_info& file, Shape_file_info* shapes_file,
+                                   const std::uint8_t* palette, Shape_group* group) {
+	auto* chooser = new Shape_chooser(file.get_vga_file(), palette, 400, 64, group, &file);
+	if (is_font_file_name(file.get_basename())) {
 		chooser->set_default_frame(65);
 	}
-	if (shapes_file == this) {
-		chooser->set_shapes_file(dynamic_cast<Shapes_vga_file*>(vga_file.get()));
+	if (shapes_file == &file) {
+		chooser->set_shapes_file(dynamic_cast<Shapes_vga_file*>(file.get_vga_file()));
 	}
 	if (const ZorelStudio* studio = ZorelStudio::get_instance()) {
 		chooser->set_game_type(studio->get_game_type());

@@ -602,7 +602,7 @@ void ZorelStudio::fill_gump_page(int shape) {
 			try {
 				shapes->Read_Gumpinf_text_data_file(true, get_game_type());
 			} catch (const zorel_exception& e) {
-				alert("%s", e.what());
+				alert_failure(e);
 			}
 		}
 	}

@@ -386,8 +386,8 @@ void export_shape(Shape_chooser& chooser, const char* chosen) {
 	}
 	try {
 		write_shape_file(path.c_str(), &shape, 1, true);
-	} catch (const zorel_exception&) {
-		alert("Error writing '%s'", path.c_str());
+	} catch (const zorel_exception& e) {
+		alert_failure("Error writing '" + path + "'", e);
 	}
 }
 

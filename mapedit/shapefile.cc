@@ -50,6 +50,16 @@ namespace {
 	                                        {"bg_paperdol.vga", "zorel_bg.flx", 3},
 	                                        {"bg_mr_faces.vga", "zorel_bg.flx", 4}};
 
+	// Registered by the toolkit side; all null until then.
+	Browser_makers browser_makers;
+
+	template <typename File>
+	Object_browser* make_browser(Browser_maker<File> maker, File& file,
+	                             Shape_file_info* shapes_file, const std::uint8_t* palette,
+	                             Shape_group* group) {
+		return maker ? maker(file, shapes_file, palette, group) : nullptr;
+	}
+
 	std::uint16_t read_u16(const std::vector<std::uint8_t>& p, std::size_t at) {
 		return static_cast<std::uint16_t>(p[at] | (p[at + 1] << 8));
 	}
@@ -57,6 +67,10 @@ namespace {
 } // namespace
 
 // --- Shape_file_info ----------------------------------------------------------
+
+void set_browser_makers(const Browser_makers& makers) {
+	browser_makers = makers;
+}
 
 Shape_file_info::Shape_file_info(std::string basename, std::string pathname,
                                  std::unique_ptr<Shape_group_file> groups, Shape_file_env* env)
@@ -66,8 +80,8 @@ Shape_file_info::Shape_file_info(std::string basename, std::string pathname,
 // The browsers are made by the browser classes; the main window's one is
 // this object's to release.
 Shape_file_info::~Shape_file_info() {
-	if (browser) {
-		destroy_browser(browser);
+	if (browser && browser_makers.destroy) {
+		browser_makers.destroy(browser);
 	}
 }
 
@@ -93,6 +107,11 @@ Image_file_info::Image_file_info(std::string basename, std::string pathname,
       vga_file(std::move(file)), sources(std::move(sources)) {}
 
 Image_file_info::~Image_file_info() = default;
+
+Object_browser* Image_file_info::create_browser(Shape_file_info*    shapes_file,
+                                                const std::uint8_t* palette, Shape_group* group) {
+	return make_browser(browser_makers.shapes, *this, shapes_file, palette, group);
+}
 
 bool Image_file_info::flat_looks_like_rle(Shape& shape) {
 	Shape_frame* first = shape.get_frame(0);
@@ -174,9 +193,9 @@ void Image_file_info::flush() {
 	const std::string path = "<PATCH>/" + basename;
 	try {
 		write_shape_file(path.c_str(), shapes.data(), count, !vga_file->is_flex());
-	} catch (const zorel_exception&) {
+	} catch (const zorel_exception& e) {
 		// The changes stay unsaved: the file is still modified.
-		env->alert("Error writing '" + path + "'");
+		env->alert_failure("Error writing '" + path + "'", e);
 		return;
 	}
 	modified                = false;
@@ -208,6 +227,11 @@ Chunks_file_info::Chunks_file_info(std::string basename, std::string pathname,
 
 Chunks_file_info::~Chunks_file_info() = default;
 
+Object_browser* Chunks_file_info::create_browser(Shape_file_info*    shapes_file,
+                                                 const std::uint8_t* palette, Shape_group* group) {
+	return make_browser(browser_makers.chunks, *this, shapes_file, palette, group);
+}
+
 void Chunks_file_info::flush() {
 	if (!modified) {
 		return;
@@ -222,6 +246,11 @@ Npcs_file_info::Npcs_file_info(std::string basename, std::string pathname,
                                std::unique_ptr<Shape_group_file> groups, Shape_file_env* env)
     : Shape_file_info(std::move(basename), std::move(pathname), std::move(groups), env) {
 	setup();
+}
+
+Object_browser* Npcs_file_info::create_browser(Shape_file_info*    shapes_file,
+                                               const std::uint8_t* palette, Shape_group* group) {
+	return make_browser(browser_makers.npcs, *this, shapes_file, palette, group);
 }
 
 std::optional<unsigned> Npcs_file_info::decode_count(const std::vector<std::uint8_t>& payload) {
@@ -333,6 +362,11 @@ Flex_file_info::Flex_file_info(std::string basename, std::string pathname, std::
 }
 
 Flex_file_info::~Flex_file_info() = default;
+
+Object_browser* Flex_file_info::create_browser(Shape_file_info*    shapes_file,
+                                               const std::uint8_t* palette, Shape_group* group) {
+	return make_browser(browser_makers.flex, *this, shapes_file, palette, group);
+}
 
 void Flex_file_info::reload_flat() {
 	entries.clear();
@@ -514,8 +548,8 @@ bool Shape_file_list::write_empty(const std::string& name, const std::string& pa
 			throw file_write_exception(patch, "mapedit/shapefile", __LINE__);
 		}
 		out.close();
-	} catch (const zorel_exception&) {
-		env->alert("Error writing '" + patch + "'");
+	} catch (const zorel_exception& e) {
+		env->alert_failure("Error writing '" + patch + "'", e);
 		return false;
 	}
 	return true;

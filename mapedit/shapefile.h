@@ -21,12 +21,31 @@
 #include "mapedit/link.h"
 #include "mapedit/shapegroup.h"
 
+class Chunks_file_info;
+class Flex_file_info;
+class Image_file_info;
+class Npcs_file_info;
 class Object_browser;
-// Deletes a browser (mapedit/objbrowser.cc, beside the toolkit).
-void destroy_browser(Object_browser* browser);
 class Shape;
+class Shape_file_info;
 class U7file;
 class Vga_file;
+
+// The browsers are toolkit objects: the toolkit side registers their makers
+// here once (mapedit/objbrowser.cc), and the open-file objects make and
+// delete their browsers through them, so that this library links without
+// the toolkit. A maker not registered makes no browser.
+template <typename File>
+using Browser_maker = Object_browser* (*)(File& file, Shape_file_info* shapes_file,
+                                          const std::uint8_t* palette, Shape_group* group);
+struct Browser_makers {
+	Browser_maker<Image_file_info>  shapes   = nullptr;
+	Browser_maker<Chunks_file_info> chunks   = nullptr;
+	Browser_maker<Npcs_file_info>   npcs     = nullptr;
+	Browser_maker<Flex_file_info>   flex     = nullptr;
+	void (*destroy)(Object_browser* browser) = nullptr;
+};
+void set_browser_makers(const Browser_makers& makers);
 
 // One frame of the engine link: its type and payload.
 struct Link_reply {
@@ -106,8 +125,8 @@ public:
 	~Image_file_info() override;
 
 	Vga_file* get_vga_file() override { return vga_file.get(); }
-	// A shape browser (mapedit/shapebrowser.cc): frame 65 for the font
-	// files, the shape information when this is the main shapes file.
+	// A shape browser (made in mapedit/shapebrowser.cc): frame 65 for the
+	// font files, the shape information when this is the main shapes file.
 	Object_browser* create_browser(Shape_file_info* shapes_file, const std::uint8_t* palette,
 	                               Shape_group* group) override;
 	// Writes "<PATCH>/<basename>" after checking every shape to be written;
@@ -137,7 +156,7 @@ public:
 
 	std::istream* get_stream() override { return stream.get(); }
 	void          flush() override;
-	// The chunk browser (mapedit/chunkbrowser.cc).
+	// The chunk browser (made in mapedit/chunkbrowser.cc).
 	Object_browser* create_browser(Shape_file_info* shapes_file, const std::uint8_t* palette,
 	                               Shape_group* group) override;
 
@@ -168,7 +187,7 @@ public:
 
 	std::size_t           size() const { return npcs.size(); }
 	const Npc_list_entry& operator[](std::size_t i) const { return npcs[i]; }
-	// The NPC browser (mapedit/npcbrowser.cc).
+	// The NPC browser (made in mapedit/npcbrowser.cc).
 	Object_browser* create_browser(Shape_file_info* shapes_file, const std::uint8_t* palette,
 	                               Shape_group* group) override;
 
@@ -205,8 +224,8 @@ public:
 
 	U7file* get_flex() override { return archive.get(); }
 	// The palette browser for palettes.flx and .pal files, the combo
-	// browser for combos.flx (mapedit/palettebrowser.cc); null for other
-	// archives.
+	// browser for combos.flx (made in mapedit/palettebrowser.cc); null for
+	// other archives.
 	Object_browser* create_browser(Shape_file_info* shapes_file, const std::uint8_t* palette,
 	                               Shape_group* group) override;
 	// Entry i, loaded on first use; null (len unchanged) past the count.

@@ -197,6 +197,14 @@ void Shape_group_file::report(const std::string& message) const {
 	}
 }
 
+void Shape_group_file::report(const std::string& message, const std::exception& failure) const {
+	if (env) {
+		env->alert_failure(message, failure);
+	} else {
+		std::cerr << message << ": " << failure.what() << std::endl;
+	}
+}
+
 // The patch copy replaces the static one wholly; the two are never merged.
 void Shape_group_file::read() {
 	for (const char* folder : {"<PATCH>/", "<STATIC>/"}) {
@@ -317,8 +325,8 @@ bool Shape_group_file::write() {
 			throw file_write_exception(path, "mapedit/shapegroup", __LINE__);
 		}
 		out.close();
-	} catch (const zorel_exception&) {
-		report("Error writing '" + path + "'");
+	} catch (const zorel_exception& e) {
+		report("Error writing '" + path + "'", e);
 		return false;
 	}
 	modified = false;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,9 @@ public:
 	virtual void shape_info_converted() = 0;
 	// Shows a message with the one-button alert.
 	virtual void alert(const std::string& message) = 0;
+	// Shows a failure with the one-button alert: message, and under it the
+	// exception's own message.
+	virtual void alert_failure(const std::string& message, const std::exception& failure) = 0;
 };
 
 // One group. A user group (type -1) is edited by the user; a built-in group
@@ -162,6 +166,7 @@ private:
 	void read();
 	void read(const std::string& path);
 	void report(const std::string& message) const;
+	void report(const std::string& message, const std::exception& failure) const;
 
 	std::string                               name;
 	Shape_group_env*                          env;

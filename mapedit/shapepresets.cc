@@ -124,8 +124,10 @@ bool ZorelStudio::save_shape_presets() {
 	}
 	// A failed write keeps the presets marked unsaved, and says so: the
 	// close prompt will not close on it.
-	if (!shape_presets->write()) {
-		alert("Couldn't write the shape presets to '%s'.", shape_presets->get_path().c_str());
+	std::string reason;
+	if (!shape_presets->write(&reason)) {
+		alert_failure("Couldn't write the shape presets to '" + shape_presets->get_path() + "'.",
+		              reason);
 		return false;
 	}
 	return true;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 #include "conf/Configuration.h"
 #include "files/utils.h"
@@ -206,7 +207,21 @@ ZorelStudio::~ZorelStudio() {
 }
 
 void ZorelStudio::run() {
-	gtk_main();
+	if (!fatal_failure) {
+		gtk_main();
+	}
+	if (fatal_failure) {
+		std::rethrow_exception(std::exchange(fatal_failure, nullptr));
+	}
+}
+
+void ZorelStudio::end_with(std::exception_ptr failure) {
+	if (!fatal_failure) {
+		fatal_failure = std::move(failure);
+	}
+	if (gtk_main_level() > 0) {
+		gtk_main_quit();
+	}
 }
 
 void ZorelStudio::read_zoom_settings(const Studio_options& opts) {
@@ -316,10 +331,12 @@ void ZorelStudio::set_engine_controls_sensitive(bool on) {
 	set_menu_items_sensitive(b, "mode1_menu", on);
 	set_menu_items_sensitive(b, "map1_menu", on);
 	set_menu_items_sensitive(b, "tools1_menu", on, "compileusecode1");
+	// The File menu's engine commands sit among commands that need no link.
 	static const char* const controls[] = {
 	        "play_button",      "tile_grid_button",   "egg_area_combo", "label_egg_area",
 	        "bbox_color_combo", "label_bbox",         "edit_lift_spin", "hide_lift_spin",
-	        "hide_lift_label",  "edit_terrain_button"};
+	        "hide_lift_label",  "edit_terrain_button", "save_map_menu",  "read_map_menu",
+	        "reload_usecode_menu"};
 	for (const char* id : controls) {
 		set_sensitive(id, on);
 	}

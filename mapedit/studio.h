@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>
@@ -63,8 +64,12 @@ public:
 	// The one object, null outside its lifetime.
 	static ZorelStudio* get_instance() { return self; }
 
-	// Runs the GTK main loop until a handler quits it.
+	// Runs the GTK main loop until a handler quits it; a failure handed to
+	// end_with is thrown from here, for main to end the program with.
 	void run();
+	// A failure the program cannot go on after, caught where a handler
+	// started: quits the main loop, whose run() then throws it.
+	void end_with(std::exception_ptr failure);
 
 	GtkBuilder*        get_builder() const { return app_xml.get(); }
 	GtkWidget*         get_main_window() const { return app; }
@@ -504,6 +509,8 @@ private:
 	void apply_gump_page(int shape);
 
 	static ZorelStudio* self;
+	// The failure run() throws when the main loop ends (end_with).
+	std::exception_ptr fatal_failure;
 
 	// User interface.
 	Gobject_ptr<GtkBuilder>     app_xml;
@@ -596,6 +603,13 @@ int prompt(const char* message, const char* yes = "Yes", const char* no = nullpt
            const char* cancel = nullptr, GtkWindow* parent = nullptr);
 // Formats the text and shows it with the one button "Okay".
 void alert(const char* format, ...) G_GNUC_PRINTF(1, 2);
+// The one way a failure reaches the user: the message box with message and,
+// under it, the exception's own message.
+void alert_failure(const std::string& message, const std::exception& failure);
+// The same with the reason a failed operation gave as text.
+void alert_failure(const std::string& message, const std::string& reason);
+// The message box with the exception's own message alone.
+void alert_failure(const std::exception& failure);
 // copy_file; a failure is shown with alert and gives false.
 bool copy_file_with_alert(const char* src, const char* dest);
 // Copies one map file of map from_map into map to_map: the patch copy when

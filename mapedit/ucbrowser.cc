@@ -87,8 +87,8 @@ void Usecode_browser::fill() {
 	std::unique_ptr<std::istream> in;
 	try {
 		in = open_input_stream(path.c_str());
-	} catch (const file_exception&) {
-		alert("Error opening '%s'.", path.c_str());
+	} catch (const file_exception& e) {
+		alert_failure("Error opening '" + path + "'.", e);
 		return;
 	}
 	if (!in->good()) {

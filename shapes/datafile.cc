@@ -1,6 +1,8 @@
 #include "shapes/datafile.h"
 
+#include <algorithm>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "files/U7obj.h"
@@ -20,6 +22,41 @@ std::string written_file_header(const char* kind) {
 	return std::string("#\tZorel ") + "1.13.1git" + kind + "\tWritten by ZorelStudio.";
 }
 
+namespace {
+
+	// The bytes of a file (path with aliases); nullopt when it does not
+	// exist or cannot be opened.
+	std::optional<std::string> file_bytes(const std::string& path) {
+		if (!file_exists(path)) {
+			return std::nullopt;
+		}
+		std::unique_ptr<std::istream> in;
+		try {
+			in = open_input_stream(path.c_str(), false);
+		} catch (const file_open_exception&) {
+			return std::nullopt;
+		}
+		return std::string{std::istreambuf_iterator<char>(*in), std::istreambuf_iterator<char>()};
+	}
+
+	// The record count of a binary record file's bytes; -1 when the bytes
+	// end before it.
+	int record_count(std::istream& in, bool version_byte, int& version) {
+		version   = version_byte ? in.get() : 0;
+		int count = in.get();
+		if (count == 255) {
+			const int low  = in.get();
+			const int high = in.get();
+			if (!in) {
+				return -1;
+			}
+			count = low | (high << 8);
+		}
+		return in ? count : -1;
+	}
+
+} // namespace
+
 // --- Base_reader ------------------------------------------------------------
 
 void Base_reader::parse(std::vector<std::string>& lines, int version, bool patch, Zorel_Game game) {
@@ -36,17 +73,9 @@ void Base_reader::parse(std::vector<std::string>& lines, int version, bool patch
 }
 
 void Base_reader::read_binary_file(const char* path, bool patch, Zorel_Game game) {
-	if (!file_exists(path)) {
-		return;
+	if (const auto bytes = file_bytes(path)) {
+		read_binary_data(*bytes, patch, game);
 	}
-	std::unique_ptr<std::istream> in;
-	try {
-		in = open_input_stream(path, false);
-	} catch (const file_open_exception&) {
-		return;
-	}
-	const std::string bytes{std::istreambuf_iterator<char>(*in), std::istreambuf_iterator<char>()};
-	read_binary_data(bytes, patch, game);
 }
 
 void Base_reader::read_binary_resource(Zorel_Game game, int objnum) {
@@ -64,21 +93,17 @@ void Base_reader::read_binary_resource(Zorel_Game game, int objnum) {
 
 void Base_reader::read_binary_data(const std::string& bytes, bool patch, Zorel_Game game) {
 	std::istringstream in(bytes);
-	const int          version = has_version_byte ? in.get() : 0;
-	int                count   = in.get();
-	if (count == 255) {
-		const int low  = in.get();
-		const int high = in.get();
-		if (!in) {
-			return;
+	int                version = 0;
+	const int          count   = record_count(in, has_version_byte, version);
+	// The count is only what the file claims: stop where the data ends. A
+	// record cut short is not read, so that it is neither made up from the
+	// bytes there nor written back as a whole record.
+	const std::size_t size = std::max<std::size_t>(binary_record_size(version), 1);
+	for (int i = 0; i < count && in.good(); i++) {
+		const auto at = static_cast<std::size_t>(in.tellg());
+		if (bytes.size() - at < size) {
+			break;
 		}
-		count = low | (high << 8);
-	}
-	if (!in) {
-		return;
-	}
-	// The count is only what the file claims: stop where the data ends.
-	for (int i = 0; i < count && in.good() && in.peek() != std::char_traits<char>::eof(); i++) {
 		read_entry(in, i, version, patch, game, true);
 	}
 }
@@ -94,8 +119,18 @@ void write_count(ODataSource& out, int n) {
 	}
 }
 
+bool Base_writer::file_claims_records() const {
+	const auto bytes = file_bytes(name);
+	if (!bytes) {
+		return false;
+	}
+	std::istringstream in(*bytes);
+	int                version = 0;
+	return record_count(in, version_byte >= 0, version) > 0;
+}
+
 void Base_writer::write_binary(Zorel_Game game) {
-	if (get_entry_count() == 0) {
+	if (get_entry_count() == 0 && !file_claims_records()) {
 		return;
 	}
 	auto              out = open_output_stream(name.c_str(), false);
@@ -171,6 +206,21 @@ namespace {
 		return std::make_unique<Text_msg_reader>();
 	}
 
+	// Whether the patch copy holds a line in a section of these writers.
+	bool patch_copy_has_entries(const char* name, const Writer_list& writers) {
+		const auto               copy = read_patch_copy(name, true);
+		std::vector<std::string> lines;
+		for (const auto& writer : writers) {
+			copy->get_section_strings(writer->get_name(), lines);
+			for (const std::string& line : lines) {
+				if (!line.empty()) {
+					return true;
+				}
+			}
+		}
+		return false;
+	}
+
 } // namespace
 
 void load_text_data_file(const char* name, const Reader_list& readers,
@@ -196,7 +246,7 @@ void save_text_data_file(const char* name, const Writer_list& writers, int versi
 	for (const auto& writer : writers) {
 		total += writer->get_entry_count();
 	}
-	if (total == 0) {
+	if (total == 0 && !patch_copy_has_entries(name, writers)) {
 		return;
 	}
 	const std::string path = std::string("<PATCH>/") + name + ".txt";

@@ -17,6 +17,7 @@
 #ifndef ZOREL_SHAPES_DATAFILE_H
 #define ZOREL_SHAPES_DATAFILE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <map>
@@ -24,6 +25,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "gamemgr/zorel_game.h"
@@ -52,7 +54,10 @@ public:
 	// the line's entry number or the record number.
 	virtual void read_entry(std::istream& in, int index, int version, bool patch, Zorel_Game game,
 	                        bool binary) = 0;
-	virtual ~Base_reader()               = default;
+	// The bytes of one whole binary record of a file of this version (0:
+	// not known). A record cut short by the end of the file is not read.
+	virtual std::size_t binary_record_size(int version) const = 0;
+	virtual ~Base_reader()                                    = default;
 
 	// Feeds every non-empty line to read_entry, then empties lines. One
 	// string stream is reused for all the lines.
@@ -66,7 +71,7 @@ public:
 	void read_binary_resource(Zorel_Game game, int objnum);
 
 protected:
-	// The version byte, the count prefix and the records of bytes.
+	// The version byte, the count prefix and the whole records of bytes.
 	void read_binary_data(const std::string& bytes, bool patch, Zorel_Game game);
 
 	std::uint8_t has_version_byte;
@@ -100,18 +105,30 @@ public:
 	// "%%section " name, the entries, "%%endsection"; nothing when the
 	// count is below 1.
 	void write_section(std::ostream& out, Zorel_Game game);
-	// Writes the binary record file at name: nothing (no file created)
-	// when the count is 0; the version byte, the count prefix and the
-	// records otherwise. Throws file_open_exception or file_write_exception
-	// (the previous file then stays).
+	// Writes the binary record file at name: the version byte, the count
+	// prefix and the records. With no record to write, only a file there
+	// that claims records is written over (holding none, so that removed
+	// records stay removed); otherwise nothing is written or created.
+	// Throws file_open_exception or file_write_exception (the previous
+	// file then stays).
 	void write_binary(Zorel_Game game);
 
 protected:
+	// Whether the file at name claims at least one record.
+	bool file_claims_records() const;
+
 	std::string name;
 	int         version_byte;
 	int         entry_count = -1;
 	int         num_shapes;
 };
+
+namespace datafile_detail {
+	// Whether a data functor reads binary records of a known size.
+	template <class Data, class = void> struct has_record_size : std::false_type {};
+	template <class Data>
+	struct has_record_size<Data, std::void_t<decltype(Data::record_size(0))>> : std::true_type {};
+} // namespace datafile_detail
 
 template <class Info, class Data, class Patch, class ID>
 class Functor_multidata_reader final : public Base_reader {
@@ -130,6 +147,15 @@ public:
 		Info& entry = (*info)[key];
 		Data()(in, version, patch, game, entry);
 		Patch()(in, version, patch, game, entry);
+	}
+
+	std::size_t binary_record_size(int version) const override {
+		if constexpr (datafile_detail::has_record_size<Data>::value) {
+			return Data::record_size(version);
+		} else {
+			(void)version;
+			return 0;
+		}
 	}
 
 private:
@@ -181,8 +207,10 @@ void load_text_data_file(const char* name, const Reader_list& readers,
                          Zorel_Game game, int resource);
 
 // Writes "<PATCH>/" name ".txt": header, version section, the sections
-// with entries in list order. Nothing at all (an existing file keeps its
-// bytes) when no writer has an entry. Throws file_open_exception, or
+// with entries in list order. When no writer has an entry, the patch copy
+// is written (header and version only) only when it holds entries of
+// these sections, so that removed entries stay removed; otherwise nothing
+// is written (an existing file keeps its bytes). Throws file_open_exception, or
 // file_write_exception when the file cannot be completed (the old copy
 // then stays).
 // kind is the header's word for the file (written_file_header).

@@ -3,7 +3,10 @@
 // (Shape_info, or Gump_info for gump information).
 //
 //   ID reader:      int (std::istream& in, int index, int version, bool binary)
-//   data functor:   void (std::istream& in, int version, bool patch, Zorel_Game, Info&)
+//   data functor:   void (std::istream& in, int version, bool patch, Zorel_Game, Info&);
+//                   one that reads binary records also has
+//                   static std::size_t record_size(int version), the bytes of a
+//                   whole record with its shape number
 //   patch functor:  the same signature, run after the data functor
 //   writer functor: bool test(const Info&) and
 //                   void write(std::ostream& out, int key, Zorel_Game, Info&)
@@ -16,6 +19,7 @@
 #ifndef ZOREL_SHAPES_DATAFUNCTORS_H
 #define ZOREL_SHAPES_DATAFUNCTORS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <memory>
@@ -208,6 +212,14 @@ struct Paperdoll_npc_functor {
 // is written back. A static record sets part_bit in static_parts.
 template <class Part, class Info, std::unique_ptr<Part> Info::*member, std::uint32_t part_bit>
 struct Class_reader_functor {
+	// The bytes of a whole binary record, its shape number included.
+	static std::size_t record_size(int /*version*/) {
+		if constexpr (datafile_detail::is_binary_record<Part>::value) {
+			return Part::entry_size;
+		} else {
+			return 0;
+		}
+	}
 	void operator()(std::istream& in, int version, bool patch, Zorel_Game game, Info& entry) const {
 		auto part = std::make_unique<Part>(patch ? from_patch_flag : 0u);
 		if (!datafile_detail::read_record(*part, in, version, game)) {
@@ -282,6 +294,7 @@ template <class T, class Info, T Info::*member1, T Info::*member2> struct Text_p
 
 // container.dat: gump_shape, and gump_font from version 2 on (-1 before).
 struct Gump_reader_functor {
+	static std::size_t record_size(int version) { return version >= 2 ? 6 : 4; }
 	template <class Info>
 	void operator()(std::istream& in, int version, bool, Zorel_Game, Info& entry) const {
 		entry.gump_shape = static_cast<std::int16_t>(datafile_detail::read_u16(in));
@@ -292,6 +305,7 @@ struct Gump_reader_functor {
 
 // One byte into member, then skip bytes passed over.
 template <class T, class Info, T Info::*member, int skip> struct Binary_reader_functor {
+	static std::size_t record_size(int /*version*/) { return 2 + 1 + skip; }
 	void operator()(std::istream& in, int, bool, Zorel_Game, Info& entry) const {
 		const int b   = in.get();
 		entry.*member = static_cast<T>(b == std::char_traits<char>::eof() ? 0xff : b);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "files/U7obj.h"
 #include "files/databuf.h"
@@ -46,10 +48,13 @@ namespace {
 	}
 
 	void set_string(String_list& list, unsigned i, const char* text) {
+		// The text may point into this very list (a name copied from another
+		// entry): copy it before growing the list can move it.
+		std::string copy = text ? text : "";
 		if (i >= list.size()) {
 			list.resize(std::size_t(i) + 1);
 		}
-		list[i] = text ? text : "";
+		list[i] = std::move(copy);
 	}
 
 	// The bytes of one engine message source; empty when it yields none.

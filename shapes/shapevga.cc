@@ -242,8 +242,11 @@ void Shapes_vga_file::read_whole_files(Zorel_Game game) {
 			const int         byte = at < bytes.size() ? static_cast<std::uint8_t>(bytes[at]) : 0;
 			const int         code = (shape & 1) ? byte >> 4 : byte & 15;
 			if (code != 0) {
-				const int frames   = get_shape(shape, 0) ? get_num_frames(shape) : 0;
-				info[shape].aniinf = Animation_info::create(code, frames);
+				const int   frames = get_shape(shape, 0) ? get_num_frames(shape) : 0;
+				Shape_info& e      = info[shape];
+				e.aniinf           = Animation_info::create(code, frames);
+				// A static part: removing it must be saved as its deletion.
+				e.static_parts |= SI::animation_part;
 			}
 		}
 	}

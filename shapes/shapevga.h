@@ -49,9 +49,19 @@ public:
 	// Writes every shape data file into <PATCH> (which must be defined):
 	// the six whole files, the record files with something to write, the
 	// text files. Each file is committed when written; an exception stops
-	// the save with the files before it saved. Throws zorel_exception after
-	// a failed read_info, file_open_exception or file_write_exception.
+	// the save with the files before it saved. Values of shapes without an
+	// entry are written as read, and no entry is made for them. Throws
+	// zorel_exception, writing nothing, when the information was never
+	// read (or its read failed) and not built with mark_info_built;
+	// file_open_exception or file_write_exception.
 	void write_info(Zorel_Game game);
+	// The information in memory is the whole of it though it was not read
+	// (a new game's data being built): write_info may save it, and
+	// read_info leaves it as it is.
+	void mark_info_built() {
+		info_read   = true;
+		info_failed = false;
+	}
 	// read_info when not yet read, then weapons, ammo and monsters from
 	// <STATIC> again as static data.
 	void fix_old_shape_info(Zorel_Game game);

@@ -93,19 +93,25 @@ namespace {
 	template <class Part, std::unique_ptr<Part> SI::*member, std::uint32_t part_bit>
 	using Part_writer = Class_writer_functor<Part, SI, member, part_bit>;
 
+	// The entry of a shape, or the values of an empty one for a shape
+	// without an entry, which is not made an entry by a save: what a later
+	// lookup of it sees stays the same.
+	const SI& entry_or_empty(const std::map<int, SI>& info, int shape) {
+		static const SI none;
+		const auto      found = info.find(shape);
+		return found != info.end() ? found->second : none;
+	}
+
 } // namespace
 
 void Shapes_vga_file::write_whole_files() {
 	const int n = get_num_shapes();
-	// Every shape up to n has an entry from here on.
-	for (int shape = 0; shape < n; shape++) {
-		info[shape];
-	}
+	const auto at = [this](int shape) -> const Shape_info& { return entry_or_empty(info, shape); };
 	// wihh.dat: refuse tables that 16-bit offsets cannot reach, before any
 	// file is written.
 	long tables = 0;
 	for (int shape = 0; shape < n; shape++) {
-		tables += info[shape].weapon_offsets ? 1 : 0;
+		tables += at(shape).weapon_offsets ? 1 : 0;
 	}
 	if (tables > 0 && 2L * n + 64 * (tables - 1) > 0xffff) {
 		throw zorel_exception("Too many weapon-in-hand tables for wihh.dat (" +
@@ -115,30 +121,30 @@ void Shapes_vga_file::write_whole_files() {
 	if (n > 150) {
 		write_patch_file("shpdims.dat", [&](ODataSource& out) {
 			for (int shape = 150; shape < n; shape++) {
-				out.write(info[shape].shpdims, 2);
+				out.write(at(shape).shpdims, 2);
 			}
 		});
 	}
 	write_patch_file("wgtvol.dat", [&](ODataSource& out) {
 		for (int shape = 0; shape < n; shape++) {
-			out.write_u8(info[shape].weight);
-			out.write_u8(info[shape].volume);
+			out.write_u8(at(shape).weight);
+			out.write_u8(at(shape).volume);
 		}
 	});
 	write_patch_file("tfa.dat", [&](ODataSource& out) {
 		for (int shape = 0; shape < n; shape++) {
-			out.write(info[shape].tfa, 3);
+			out.write(at(shape).tfa, 3);
 		}
 	});
 	write_patch_file("wihh.dat", [&](ODataSource& out) {
 		std::uint32_t next = 2u * static_cast<std::uint32_t>(n);
 		for (int shape = 0; shape < n; shape++) {
-			const bool has = info[shape].weapon_offsets != nullptr;
+			const bool has = at(shape).weapon_offsets != nullptr;
 			out.write_u16_le(has ? next : 0);
 			next += has ? 64 : 0;
 		}
 		for (int shape = 0; shape < n; shape++) {
-			if (const auto& table = info[shape].weapon_offsets) {
+			if (const auto& table = at(shape).weapon_offsets) {
 				out.write(table.get(), 64);
 			}
 		}
@@ -146,7 +152,7 @@ void Shapes_vga_file::write_whole_files() {
 	write_patch_file("occlude.dat", [&](ODataSource& out) {
 		std::uint8_t bits[256] = {};
 		for (int shape = 0; shape < n && shape < 2048; shape++) {
-			if (info[shape].occludes) {
+			if (at(shape).occludes) {
 				bits[shape / 8] = static_cast<std::uint8_t>(bits[shape / 8] | (1 << (shape % 8)));
 			}
 		}
@@ -185,6 +191,13 @@ void Shapes_vga_file::write_info(Zorel_Game game) {
 	assert(is_system_path_defined("<PATCH>") && "have_patch_path");
 	if (info_failed) {
 		throw zorel_exception("The shape information did not load, so it is not saved: the "
+		                      "game's data files stay as they are",
+		                      "shapes/shapewrite", __LINE__);
+	}
+	// Saving a map that was never filled would write empty values over
+	// every whole file of the patch folder.
+	if (!info_read) {
+		throw zorel_exception("The shape information was never read, so it is not saved: the "
 		                      "game's data files stay as they are",
 		                      "shapes/shapewrite", __LINE__);
 	}

@@ -86,6 +86,7 @@ namespace {
 		const std::string work = dir + "/.shape_data";
 		make_directory(work.c_str(), 0755, true);
 		add_system_path("<PATCH>", work);
+		shapes.mark_info_built();
 		shapes.write_info(game);
 		clear_system_path("<PATCH>");
 		Gump_info::clear_all();

@@ -309,6 +309,7 @@ void write_fixture_game(const Game_generator& gen) {
 		}
 		fill_gumps();
 		const Patch_at patch(folder);
+		info.mark_info_built();
 		info.write_info(DEVEL_GAME);
 	}
 	Monster_info::clear_equip();

@@ -432,6 +432,7 @@ void write_shape_info(const Game_generator& gen) {
 	fill_gumps(gump_rng);
 	const std::string     path = gen.static_path("x");
 	const Patch_at_static patch(path.substr(0, path.size() - 2));
+	shapes.mark_info_built();
 	shapes.write_info(DEVEL_GAME);
 	Monster_info::clear_equip();
 	Gump_info::clear_all();

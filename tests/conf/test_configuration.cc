@@ -187,6 +187,21 @@ TEST_F(ConfigTest, ChangesReachTheFileOnlyWhenWrittenOut) {
 	EXPECT_FALSE(text_only.write_back());
 }
 
+TEST_F(ConfigTest, AValueWithAControlByteIsWrittenAsXmlAllowsIt) {
+	Configuration cfg("zorel.cfg");
+	cfg.set("config/disk/game/mine/title", std::string("Caf\x03 \x01\x1f"), false);
+	ASSERT_TRUE(cfg.write_back());
+	const std::string written = read_whole_file(config_path());
+	for (const char c : written) {
+		const auto b = static_cast<unsigned char>(c);
+		EXPECT_TRUE(b >= 0x20 || b == '\n' || b == '\t' || b == '\r') << int(b);
+	}
+	Configuration again("zorel.cfg");
+	std::string   title;
+	again.value("config/disk/game/mine/title", title);
+	EXPECT_EQ(title, "Caf? ??");
+}
+
 TEST_F(ConfigTest, OldFileInTheWorkingFolderIsCopiedOnce) {
 	write_whole_file(dir.file("zorel.cfg"), "<config><old>1</old></config>\n");
 	testing::internal::CaptureStderr();

@@ -228,6 +228,14 @@ TEST(XmlKeys, ListAndExportSubtrees) {
 
 TEST(XmlText, EncodeAndTrim) {
 	EXPECT_EQ(encode_entities("a\"b&c'd<e>f"), "a&quot;b&amp;c&apos;d&lt;e&gt;f");
+	// Control characters XML 1.0 forbids become '?'; tab, line feed and
+	// carriage return stay, as do DEL and the high bytes.
+	std::string controls, expected;
+	for (int b = 0; b < 0x20; ++b) {
+		controls += static_cast<char>(b);
+		expected += b == '\t' || b == '\n' || b == '\r' ? static_cast<char>(b) : '?';
+	}
+	EXPECT_EQ(encode_entities(controls + "\x7f\x80\xff"), expected + "\x7f\x80\xff");
 	std::string s("\x01 \x20x y\x1f\x7f\x80 ", 10);
 	trim_blanks(s);
 	EXPECT_EQ(s, "x y\x1f\x7f\x80");

@@ -57,6 +57,54 @@ std::string Fd_capture::text() {
 	return read_whole_file(path);
 }
 
+Answer accept_real_colour_chooser(const Question& question) {
+	// The chooser runs its own loop once shown; this presses OK in it.
+	g_idle_add(
+	        +[](gpointer) -> gboolean {
+		        GList* windows = gtk_window_list_toplevels();
+		        bool   pressed = false;
+		        for (GList* w = windows; w && !pressed; w = w->next) {
+			        if (GTK_IS_COLOR_CHOOSER_DIALOG(w->data) &&
+			            gtk_widget_get_visible(GTK_WIDGET(w->data))) {
+				        gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_OK);
+				        pressed = true;
+			        }
+		        }
+		        g_list_free(windows);
+		        return pressed ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+	        },
+	        nullptr);
+	return run_real_dialog(question);
+}
+
+Shown_colour_chooser::Shown_colour_chooser()
+    : dialog(gtk_color_chooser_dialog_new("Shown colour chooser", nullptr)) {
+	g_object_set(dialog, "show-editor", TRUE, nullptr);
+	gtk_widget_show(dialog);
+	wait_until([&] { return gtk_widget_get_mapped(dialog); });
+}
+
+Shown_colour_chooser::~Shown_colour_chooser() {
+	gtk_widget_destroy(dialog);
+}
+
+Answer Shown_colour_chooser::accept(const Question& question) {
+	Answer answer;
+	if (question.kind != Question_kind::colour) {
+		return answer;
+	}
+	++asked;
+	const GdkRGBA start = {((question.colour >> 16) & 0xff) / 255.0,
+	                       ((question.colour >> 8) & 0xff) / 255.0, (question.colour & 0xff) / 255.0,
+	                       1.0};
+	gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(dialog), &start);
+	GdkRGBA chosen;
+	gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(dialog), &chosen);
+	answer.choice = 0;
+	answer.colour = chooser_colour(chosen.red, chosen.green, chosen.blue);
+	return answer;
+}
+
 bool wait_until(const std::function<bool()>& pred, int timeout_ms) {
 	const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
 	while (!pred()) {

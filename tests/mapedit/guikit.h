@@ -87,6 +87,29 @@ private:
 	std::string path;
 };
 
+// Runs the real colour chooser of a colour question and presses its OK at
+// once, as a user accepting it without a change does.
+Answer accept_real_colour_chooser(const Question& question);
+
+// One real colour chooser, shown with its editor while it lives, that
+// answers colour questions as the real one accepted without a change does
+// (the colour set, read back and converted as the editor does), far faster
+// than a dialog per question; other questions it leaves unanswered.
+class Shown_colour_chooser {
+public:
+	Shown_colour_chooser();
+	~Shown_colour_chooser();
+	Shown_colour_chooser(const Shown_colour_chooser&)            = delete;
+	Shown_colour_chooser& operator=(const Shown_colour_chooser&) = delete;
+
+	Answer accept(const Question& question);
+	int    questions() const { return asked; }
+
+private:
+	GtkWidget* dialog;
+	int        asked = 0;
+};
+
 // Runs the main loop until pred holds or timeout_ms passed; pred's value.
 bool wait_until(const std::function<bool()>& pred, int timeout_ms = 3000);
 // Runs pending main-loop work for about ms milliseconds.

@@ -172,6 +172,52 @@ TEST_F(EggEditor, ANewEggIsPlacedByTheEnginesReplyAndCancellingItSendsNothing) {
 	EXPECT_FALSE(visible("egg_status"));
 }
 
+TEST_F(EggEditor, ANewEggUsedAtOnceSendsOnlyValuesItsWindowOffers) {
+	// The window's first use, page by page without a change (the monster
+	// page needs its shape typed): every choice is an entry of its combo
+	// box and the egg can fire.
+	const auto entries = [&](const char* id) {
+		return gtk_tree_model_iter_n_children(gtk_combo_box_get_model(GTK_COMBO_BOX(widget(id))),
+		                                      nullptr);
+	};
+	const auto offered = [&](int index, const char* id) {
+		return index >= 0 && index < entries(id);
+	};
+	for (int p = 0; p <= 10; ++p) {
+		SCOPED_TRACE("page " + std::to_string(p));
+		new_egg();
+		show_page(p);
+		if (p == 0) {
+			set_text("monst_shape", "500");
+		}
+		const std::size_t from = engine->frame_count();
+		click("egg_apply_btn");
+		const auto f = sent(2, from);
+		ASSERT_TRUE(f.has_value());
+		std::uint64_t h;
+		int           v[9], d1, d2, d3;
+		bool          b[4];
+		std::string   text;
+		ASSERT_TRUE(read_egg_message(f->payload.data(), int(f->payload.size()), h, v[0], v[1],
+		                             v[2], v[3], v[4], v[5], v[6], v[7], v[8], b[0], b[1], b[2],
+		                             b[3], d1, d2, d3, text));
+		EXPECT_EQ(v[5], p + 1);
+		EXPECT_TRUE(offered(v[6], "criteria")) << v[6];
+		EXPECT_GT(v[7], 0);
+		EXPECT_LE(v[7], 100);
+		if (p == 0) {
+			EXPECT_TRUE(offered(d1 >> 8, "monst_schedule")) << d1;
+			EXPECT_TRUE(offered(d1 & 3, "monst_align")) << d1;
+			EXPECT_GE((d1 >> 2) & 0x3F, 1) << d1;
+		} else if (p == 5) {
+			EXPECT_TRUE(offered(d2 & 0xFF, "missile_dir")) << d2;
+		} else if (p == 7) {
+			EXPECT_TRUE(offered(d1 & 0xFF, "weather_type")) << d1;
+		}
+		engine_sends(4, {}, [&] { return !visible("egg_window"); });
+	}
+}
+
 TEST_F(EggEditor, UsecodeNumbersGoAsNumbersAndOnlyOtherTextsAsNames) {
 	struct Case {
 		const char* entry;

@@ -310,6 +310,8 @@ TEST_F(ExternalEdit, ShapeFilesOutAndBack) {
 	chooser->edit_externally(0, false);
 	ASSERT_EQ(responder->asked().size(), 1u);
 	EXPECT_EQ(responder->asked()[0].text, "Error writing '" + itmp() + "/shapes.vga.s150_f1.shp'");
+	EXPECT_EQ(responder->asked()[0].detail,
+	          "Error opening file " + itmp() + "/shapes.vga.s150_f1.shp");
 	EXPECT_TRUE(editing_files().empty());
 	remove_file(itmp().c_str());
 

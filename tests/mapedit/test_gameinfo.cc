@@ -94,10 +94,15 @@ TEST_F(GameInformation, ApplyStoresTheMenuStringInTheGamesOwnCode) {
 	EXPECT_EQ(studio->get_codepage(), "ISO-8859-1");
 	BaseGameInfo* game = studio->get_game_info_object();
 	ASSERT_NE(game, nullptr);
-	// é is the game's byte 3; ñ has no game byte and becomes "?".
-	EXPECT_EQ(game->get_menu_string(), "Caf\x03 Espa?a");
+	// ñ has no game byte and becomes "?"; é is the game's byte 3, a control
+	// byte that XML forbids in the configuration file: "?" as well.
+	EXPECT_EQ(game->get_menu_string(), "Caf? Espa?a");
 	EXPECT_EQ(game->get_codepage(), "ISO-8859-1");
 	const std::string cfg = config_text();
 	EXPECT_NE(cfg.find("<codepage>ISO-8859-1</codepage>"), std::string::npos);
-	EXPECT_NE(cfg.find("Espa?a"), std::string::npos);
+	EXPECT_NE(cfg.find("<title>Caf? Espa?a</title>"), std::string::npos);
+	for (const char c : cfg) {
+		const auto b = static_cast<unsigned char>(c);
+		EXPECT_TRUE(b >= 0x20 || b == '\n' || b == '\t' || b == '\r') << int(b);
+	}
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/exceptions.h"
 #include "files/utils.h"
 #include "mapedit/chunkbrowser.h"
 #include "mapedit/groupspanel.h"
@@ -172,10 +173,16 @@ TEST(GroupNames, FreeNamesAndImportReports) {
 	}
 }
 
-TEST(GroupWindow, ABuilderFileWithoutTheWindowEndsTheProgram) {
-	GTEST_FLAG_SET(death_test_style, "threadsafe");
-	EXPECT_EXIT(Group_window("/nonexistent/zorel_studio.glade", nullptr),
-	            ::testing::ExitedWithCode(1), "Couldn't load group window: ");
+// The failure goes up to main, whose one catch ends the program with it.
+TEST(GroupWindow, ABuilderFileWithoutTheWindowThrowsTheLoadersMessage) {
+	try {
+		Group_window("/nonexistent/zorel_studio.glade", nullptr);
+		ADD_FAILURE() << "the window was built";
+	} catch (const zorel_exception& e) {
+		const std::string text = e.what();
+		EXPECT_EQ(text.rfind("Couldn't load group window: ", 0), 0u) << text;
+		EXPECT_NE(text.find("/nonexistent/zorel_studio.glade"), std::string::npos) << text;
+	}
 }
 
 TEST_F(GroupsPanel, TheListShowsTheCurrentFilesGroupsAndRefillingChangesNothing) {

@@ -239,6 +239,16 @@ TEST_F(ObjectEditors, AnObjectArrivingOverChangesAsksAndNoKeepsTheOldHandle) {
 	EXPECT_EQ(gump->payload, engine_hex("08 07 06 05 04 03 02 01"));
 }
 
+TEST_F(ObjectEditors, ANewBargeUsedAtOnceIsOneTileFacingTheFirstDirection) {
+	gtk_menu_item_activate(GTK_MENU_ITEM(widget("new_barge1")));
+	ASSERT_TRUE(visible("barge_window"));
+	const std::size_t from = engine->frame_count();
+	click("barge_apply_btn");
+	const auto f = sent(36, from);
+	ASSERT_TRUE(f.has_value());
+	EXPECT_EQ(f->payload, engine_barge(0, -1, -1, -1, -1, -1, 1, 1, 0));
+}
+
 TEST_F(ObjectEditors, ANewBargeWaitsForItsPlaceAndTheReplyHidesIt) {
 	gtk_menu_item_activate(GTK_MENU_ITEM(widget("new_barge1")));
 	ASSERT_TRUE(visible("barge_window"));

@@ -299,6 +299,8 @@ TEST_F(ShapeExchange, ShapeFilesOutAndIn) {
 
 	export_shape(*chooser, "/nonexistent/dir/x.shp");
 	EXPECT_EQ(responder->asked().back().text, "Error writing '/nonexistent/dir/x.shp'");
+	// Under it, the file layer's own reason.
+	EXPECT_EQ(responder->asked().back().detail, "Error opening file /nonexistent/dir/x.shp");
 
 	EXPECT_TRUE(shp_fits(true, 64, 0, 0));
 	EXPECT_FALSE(shp_fits(true, 63, 0, 0));

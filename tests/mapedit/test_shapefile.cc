@@ -1,6 +1,7 @@
 // The open-file table and objects: where each file comes from, how it is
-// written back into the patch folder, and the NPC list over a scripted
-// engine exchange.
+// written back into the patch folder, the NPC list over a scripted engine
+// exchange, and the browsers made and deleted through the registered
+// makers.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -19,6 +20,8 @@ namespace {
 
 	struct Test_env : Shape_file_env {
 		std::vector<std::string>               alerts;
+		// The exception's message of each failure, beside its alert.
+		std::vector<std::string>               reasons;
 		std::vector<std::string>               prompts;
 		int                                    answer = 0;
 		Engine_exchange                        exchange;
@@ -29,6 +32,10 @@ namespace {
 		Zorel_Game       game_type() override { return DEVEL_GAME; }
 		void             shape_info_converted() override {}
 		void             alert(const std::string& m) override { alerts.push_back(m); }
+		void alert_failure(const std::string& m, const std::exception& failure) override {
+			alerts.push_back(m);
+			reasons.push_back(failure.what());
+		}
 		int              prompt(const std::string& m, const char*, const char*) override {
             prompts.push_back(m);
             return answer;
@@ -202,6 +209,8 @@ TEST_F(Open_files, an_unwritable_new_file_is_reported_and_not_remembered) {
 	EXPECT_EQ(list->create("combos.flx"), nullptr);
 	ASSERT_EQ(env.alerts.size(), 1u);
 	EXPECT_EQ(env.alerts[0], "Error writing '<PATCH>/combos.flx'");
+	ASSERT_EQ(env.reasons.size(), 1u);
+	EXPECT_NE(env.reasons[0].find("combos.flx"), std::string::npos) << env.reasons[0];
 	EXPECT_EQ(list->size(), 0u);
 	set_output_stream_factory(nullptr);
 	EXPECT_NE(list->create("combos.flx"), nullptr);
@@ -246,6 +255,8 @@ TEST_F(Open_files, a_failed_write_keeps_the_changes_unsaved_and_sends_nothing) {
 	EXPECT_TRUE(file->is_modified());
 	ASSERT_EQ(env.alerts.size(), 1u);
 	EXPECT_EQ(env.alerts[0], "Error writing '<PATCH>/gumps.vga'");
+	ASSERT_EQ(env.reasons.size(), 1u);
+	EXPECT_NE(env.reasons[0].find("gumps.vga"), std::string::npos) << env.reasons[0];
 	EXPECT_EQ(sends, 0);
 	EXPECT_FALSE(path_exists(patch_file("gumps.vga")));
 }
@@ -440,4 +451,89 @@ TEST_F(Open_files, the_npc_count_is_bounded) {
 	npcs->setup();
 	EXPECT_EQ(npcs->size(), 0u);
 	EXPECT_EQ(err.text.str(), "Invalid NPC count received from server: 1025\n");
+}
+
+namespace {
+	// Stand-ins for the toolkit side's browser makers: each notes what it
+	// was given and hands out its own token in place of a browser.
+	struct Browser_call {
+		int                    maker;
+		const Shape_file_info* file;
+		const Shape_file_info* shapes_file;
+		const std::uint8_t*    palette;
+		const Shape_group*     group;
+	};
+	std::vector<Browser_call>    browser_calls;
+	std::vector<Object_browser*> deleted_browsers;
+	char                         browser_tokens[4];
+
+	Object_browser* token(int maker) {
+		return reinterpret_cast<Object_browser*>(&browser_tokens[maker]);
+	}
+
+	template <int maker, typename File>
+	Object_browser* fake_maker(File& file, Shape_file_info* shapes_file,
+	                           const std::uint8_t* palette, Shape_group* group) {
+		browser_calls.push_back({maker, &file, shapes_file, palette, group});
+		return token(maker);
+	}
+
+	// The fakes registered for one test, none after it.
+	struct Fake_makers {
+		Fake_makers() {
+			Browser_makers makers;
+			makers.shapes  = fake_maker<0, Image_file_info>;
+			makers.chunks  = fake_maker<1, Chunks_file_info>;
+			makers.npcs    = fake_maker<2, Npcs_file_info>;
+			makers.flex    = fake_maker<3, Flex_file_info>;
+			makers.destroy = [](Object_browser* browser) { deleted_browsers.push_back(browser); };
+			set_browser_makers(makers);
+		}
+		~Fake_makers() { set_browser_makers({}); }
+		Fake_makers(const Fake_makers&)            = delete;
+		Fake_makers& operator=(const Fake_makers&) = delete;
+	};
+} // namespace
+
+TEST_F(Open_files, browsers_come_from_the_registered_makers_and_go_back_to_them) {
+	write_shapes(static_file("gumps.vga"), 1);
+	write_whole_file(static_file("u7chunks"), std::string(512, '\0'));
+	write_whole_file(static_file("one.pal"), std::string(768, '\x05'));
+	std::vector<Shape_file_info*> files;
+	{
+		Cerr_capture err; // The NPC list finds no engine.
+		for (const char* name : {"gumps.vga", "u7chunks", "npcs", "one.pal"}) {
+			files.push_back(list->create(name));
+			ASSERT_NE(files.back(), nullptr) << name;
+		}
+	}
+	// Nothing registered: no browser, nothing to delete.
+	for (Shape_file_info* file : files) {
+		EXPECT_EQ(file->get_browser(files[0], nullptr), nullptr) << file->get_basename();
+	}
+
+	Fake_makers        registered;
+	const std::uint8_t palette[768] = {};
+	Shape_group        group("group", files[0]->get_groups());
+	for (int i = 0; i < 4; i++) {
+		EXPECT_EQ(files[i]->create_browser(files[0], palette, &group), token(i));
+		ASSERT_EQ(browser_calls.size(), std::size_t(i + 1));
+		const Browser_call& call = browser_calls.back();
+		EXPECT_EQ(call.maker, i);
+		EXPECT_EQ(call.file, files[i]);
+		EXPECT_EQ(call.shapes_file, files[0]);
+		EXPECT_EQ(call.palette, palette);
+		EXPECT_EQ(call.group, &group);
+	}
+	EXPECT_TRUE(deleted_browsers.empty()); // The caller owns what create_browser made.
+
+	// The main window's browser is made once, kept, and deleted with its
+	// file.
+	EXPECT_EQ(files[1]->get_browser(files[0], palette), token(1));
+	EXPECT_EQ(files[1]->get_browser(files[0], palette), token(1));
+	EXPECT_EQ(files[1]->get_main_browser(), token(1));
+	EXPECT_EQ(browser_calls.size(), 5u);
+	EXPECT_EQ(browser_calls.back().group, nullptr);
+	list.reset();
+	EXPECT_EQ(deleted_browsers, std::vector<Object_browser*>{token(1)});
 }

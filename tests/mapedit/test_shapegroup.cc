@@ -35,11 +35,17 @@ namespace {
 		Shapes_vga_file*         shapes    = nullptr;
 		int                      converted = 0;
 		std::vector<std::string> alerts;
+		// The exception's message of each failure, beside its alert.
+		std::vector<std::string> reasons;
 
 		Shapes_vga_file* main_shapes_file() override { return shapes; }
 		Zorel_Game       game_type() override { return DEVEL_GAME; }
 		void             shape_info_converted() override { converted++; }
 		void             alert(const std::string& message) override { alerts.push_back(message); }
+		void alert_failure(const std::string& message, const std::exception& failure) override {
+			alerts.push_back(message);
+			reasons.push_back(failure.what());
+		}
 	};
 
 	class Groups : public Game_folders {
@@ -228,11 +234,15 @@ TEST_F(Groups, failed_write_keeps_the_file_and_the_modified_flag) {
 		auto file = open();
 		file->get(0)->add(2);
 		env.alerts.clear();
+		env.reasons.clear();
 		fail();
 		EXPECT_FALSE(file->write()) << what;
 		EXPECT_TRUE(file->is_modified()) << what;
 		EXPECT_EQ(env.alerts, std::vector<std::string>{"Error writing '<PATCH>/shapes.vga.grp'"})
 		        << what;
+		// With the file layer's own reason.
+		ASSERT_EQ(env.reasons.size(), 1u) << what;
+		EXPECT_NE(env.reasons[0].find("shapes.vga.grp"), std::string::npos) << env.reasons[0];
 		set_output_stream_factory(nullptr);
 		add_system_path("<PATCH>", dir.file("patch"));
 		EXPECT_EQ(written(), before) << what;

@@ -129,6 +129,8 @@ TEST_F(ShapePresets, SaveAllWritesChangedPresetsAndAFailureStaysUnsaved) {
 	ASSERT_FALSE(responder->asked().empty());
 	EXPECT_EQ(responder->asked()[0].text,
 	          "Couldn't write the shape presets to '" + patch_file("shapes.vga.pre") + "'.");
+	// Under it, the file layer's own reason.
+	EXPECT_FALSE(responder->asked()[0].detail.empty());
 	EXPECT_TRUE(studio->shape_presets_modified());
 	EXPECT_TRUE(studio->need_to_save());
 	std::filesystem::remove(patch_file("shapes.vga.pre"));
@@ -391,6 +393,8 @@ TEST_F(ShapePresets, ExportAndImport) {
 	answer_file(home.file("bad.pre"));
 	click("preset_import");
 	EXPECT_EQ(last_question(), "This is not a Shape preset. Import aborted.");
+	EXPECT_EQ(responder->asked().back().detail,
+	          "File " + home.file("bad.pre") + " is not of type presets");
 	EXPECT_EQ(presets().get_presets().size(), 2u);
 	// Cancelled: nothing asked after the chooser.
 	const std::size_t asked = responder->asked().size();

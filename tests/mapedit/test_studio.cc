@@ -2,8 +2,10 @@
 // file, the zoom box and keys, the greyed engine controls, closing.
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <string>
 
+#include "files/exceptions.h"
 #include "mapedit/objbrowser.h"
 #include "tests/mapedit/guikit.h"
 
@@ -313,6 +315,30 @@ TEST_F(StudioStartup, ClosingTheMainWindowEndsTheMainLoop) {
 	ASSERT_FALSE(timed_out);
 	g_source_remove(guard);
 	EXPECT_EQ(studio->get_main_window(), nullptr);
+}
+
+// A handler that meets a failure the program cannot go on after hands it
+// over; the loop ends and run() throws it for main's one catch.
+TEST_F(StudioStartup, AFailureHandedOverInTheLoopEndsItAndRunThrowsIt) {
+	start();
+	g_idle_add(
+	        [](gpointer data) -> gboolean {
+		        auto* s = static_cast<ZorelStudio*>(data);
+		        s->end_with(std::make_exception_ptr(zorel_exception("first")));
+		        // Only the first failure is kept.
+		        s->end_with(std::make_exception_ptr(zorel_exception("second")));
+		        return G_SOURCE_REMOVE;
+	        },
+	        studio.get());
+	try {
+		studio->run();
+		ADD_FAILURE() << "run() came back without the failure";
+	} catch (const zorel_exception& e) {
+		EXPECT_STREQ(e.what(), "first");
+	}
+	// Handed over outside the loop, the next run() throws at once.
+	studio->end_with(std::make_exception_ptr(zorel_exception("before")));
+	EXPECT_THROW(studio->run(), zorel_exception);
 }
 
 TEST_F(StudioStartup, ShapeQueriesWithoutAShapesFile) {

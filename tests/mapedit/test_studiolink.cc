@@ -89,6 +89,17 @@ namespace {
 			       return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget(id)));
 		}
 		bool sensitive(const char* id) { return gtk_widget_get_sensitive(widget(id)); }
+		// The engine's commands that the File menu holds among others, each
+		// as sensitive as the tool controls: the ids that are not.
+		std::vector<std::string> file_commands_not(bool on) {
+			std::vector<std::string> wrong;
+			for (const char* id : {"save_map_menu", "read_map_menu", "reload_usecode_menu"}) {
+				if (sensitive(id) != on) {
+					wrong.push_back(id);
+				}
+			}
+			return wrong;
+		}
 		bool asked(const std::string& text) {
 			for (const Question& q : responder->asked()) {
 				if (q.text == text) {
@@ -134,6 +145,7 @@ TEST_F(Engine_link, FailedConnectsSayWhyShowConnectAndScheduleNoRetry) {
 		EXPECT_STREQ(play_label(), "Play") << c.what;
 		EXPECT_EQ(studio->get_reconnect_timer(), 0u) << c.what;
 		EXPECT_FALSE(sensitive("play_button")) << c.what;
+		EXPECT_EQ(file_commands_not(false), std::vector<std::string>{}) << c.what;
 	}
 	// The toggle's attempt fails alike and leaves the button up.
 	gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget("connect_button")), TRUE);
@@ -152,6 +164,7 @@ TEST_F(Engine_link, ConnectsByMenuAndToggleAndDisconnectsByToggle) {
 	EXPECT_TRUE(active("connect_button"));
 	EXPECT_TRUE(sensitive("play_button"));
 	EXPECT_TRUE(sensitive("edit_lift_spin"));
+	EXPECT_EQ(file_commands_not(true), std::vector<std::string>{});
 	deliver(Fake_engine::frame(6, info_payload(0, 3, 12, false, true, 1)));
 	pump(100);
 	save_screenshot(studio->get_main_window(), "engine_linked");
@@ -161,6 +174,7 @@ TEST_F(Engine_link, ConnectsByMenuAndToggleAndDisconnectsByToggle) {
 	EXPECT_TRUE(engine->wait_for_disconnect(3000));
 	EXPECT_STREQ(connect_label(), "Connect");
 	EXPECT_FALSE(sensitive("play_button"));
+	EXPECT_EQ(file_commands_not(false), std::vector<std::string>{});
 
 	const std::size_t from = engine->frame_count();
 	gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget("connect_button")), TRUE);

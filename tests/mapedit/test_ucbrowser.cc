@@ -100,6 +100,7 @@ TEST_F(Usecode_browser_test, WithoutAUsecodeFileTheEntryIsEmptyAndOpeningFails) 
 	EXPECT_EQ(choice, "");
 	ASSERT_EQ(responder->asked().size(), 1u);
 	EXPECT_EQ(responder->asked()[0].text, "Error opening ''.");
+	EXPECT_EQ(responder->asked()[0].detail, "Error opening file ");
 	EXPECT_STREQ(studio->get_text_entry("usecodes_file"), "");
 	EXPECT_TRUE(rows_of(widget("usecodes_treeview")).empty());
 }

@@ -60,6 +60,33 @@ TEST_F(Texts, lists_read_missing_string_past_their_end) {
 	EXPECT_EQ(get_text_generation(), gen + 3);
 }
 
+TEST_F(Texts, a_text_from_the_same_list_survives_the_list_growing) {
+	// Each list grows under the text it is handed; the text is taken from
+	// the same list, short enough to be kept inside the string itself, so
+	// that growing the list frees the bytes it points to.
+	const struct {
+		const char* list;
+		void (*set)(unsigned, const char*);
+		const char* (*get)(unsigned);
+		int (*count)();
+	} lists[]              = {{"item names", set_item_name, get_item_name, get_num_item_names},
+	                          {"text messages", set_text_msg, get_text_msg, get_num_text_msgs},
+	                          {"misc names", set_misc_name, get_misc_name, get_num_misc_names}};
+	const std::string name = "Sword";
+	for (const auto& l : lists) {
+		SCOPED_TRACE(l.list);
+		l.set(0, name.c_str());
+		l.set(1000, l.get(0));
+		EXPECT_EQ(l.get(1000), name);
+		// Appended the way the editor appends a misc name.
+		l.set(static_cast<unsigned>(l.count()), l.get(1000));
+		EXPECT_EQ(l.get(1001), name);
+		// And over itself.
+		l.set(0, l.get(0));
+		EXPECT_EQ(l.get(0), name);
+	}
+}
+
 TEST_F(Texts, text_flx_counts_and_conflicts) {
 	struct Case {
 		int         entries;

@@ -12,6 +12,7 @@
 #include "shapes/gumpinf.h"
 #include "shapes/shapevga.h"
 #include "tests/shapes/game_folders.h"
+#include "tests/shapes/info_fields.h"
 
 namespace {
 
@@ -126,6 +127,7 @@ TEST_F(Data_files, ready_bytes_both_ways_for_both_games) {
 		file.create_info(7).ready_type = static_cast<std::uint8_t>(w.type);
 		file.create_info(7).spell      = w.spell;
 		file.create_info(7).edited_items |= Shape_info::ready_type_flag;
+		file.mark_info_built();
 		file.write_info(w.game);
 		EXPECT_EQ(patch("ready.dat"), bytes({1}) + u16(7) + bytes({w.byte, 0, 0, 0, 0, 0, 0}));
 	}
@@ -136,6 +138,7 @@ TEST_F(Data_files, weapon_in_hand_tables) {
 	Shapes_vga_file file("<STATIC>/shapes.vga");
 	file.create_info(10).set_weapon_offset(0, 1, 2);
 	file.create_info(20).set_weapon_offset(31, 5, 6);
+	file.mark_info_built();
 	file.write_info(DEVEL_GAME);
 	const std::string wihh = patch("wihh.dat");
 	ASSERT_EQ(wihh.size(), 2176u);
@@ -164,6 +167,7 @@ TEST_F(Data_files, too_many_weapon_tables_are_refused) {
 	for (int shape = 0; shape < 1000; shape++) {
 		file.create_info(shape).set_weapon_offset(0, 1, 1);
 	}
+	file.mark_info_built();
 	EXPECT_THROW(file.write_info(DEVEL_GAME), zorel_exception);
 	EXPECT_FALSE(path_exists(patch_file("wihh.dat")));
 	EXPECT_FALSE(path_exists(patch_file("wgtvol.dat")));
@@ -369,4 +373,217 @@ TEST_F(Data_files, failed_commit_stops_the_save) {
 	EXPECT_EQ(patch("wgtvol.dat").size(), 200u);
 	EXPECT_EQ(patch("tfa.dat"), "old");
 	EXPECT_FALSE(path_exists(patch_file("wihh.dat")));
+}
+
+namespace {
+
+	// A part record of size bytes for shape: the shape, one value byte,
+	// zeros.
+	std::string record(int shape, int value, std::size_t size) {
+		return u16(shape) + bytes({value}) + std::string(size - 3, '\0');
+	}
+
+	struct Part_file {
+		const char* name;
+		std::size_t size;
+		int         shape;
+		bool (*has)(const Shape_info&);
+		void (*remove)(Shape_info&);
+	};
+	const Part_file part_files[] = {
+	        {"armor.dat", 10, 9, [](const Shape_info& i) { return bool(i.armor); },
+	         [](Shape_info& i) { i.armor.reset(); }},
+	        {"weapons.dat", 21, 12, [](const Shape_info& i) { return bool(i.weapon); },
+	         [](Shape_info& i) { i.weapon.reset(); }},
+	        {"ammo.dat", 13, 14, [](const Shape_info& i) { return bool(i.ammo); },
+	         [](Shape_info& i) { i.ammo.reset(); }},
+	        {"monsters.dat", 25, 20, [](const Shape_info& i) { return bool(i.monstinf); },
+	         [](Shape_info& i) { i.monstinf.reset(); }},
+	};
+
+	// The first shape below n whose values differ between two lists of
+	// described shapes, as a message; "" when they are all the same.
+	std::string first_difference(const std::vector<std::string>& a,
+	                             const std::vector<std::string>& b) {
+		for (std::size_t s = 0; s < a.size() && s < b.size(); s++) {
+			if (a[s] != b[s]) {
+				return "shape " + std::to_string(s) + ":\n" + a[s] + "--- became ---\n" + b[s];
+			}
+		}
+		return a.size() == b.size() ? "" : "a different number of shapes";
+	}
+
+} // namespace
+
+TEST_F(Data_files, removing_the_last_patch_record_empties_the_patch_copy) {
+	for (const Part_file& f : part_files) {
+		SCOPED_TRACE(f.name);
+		make_game(100);
+		write_whole_file(patch_file(f.name), bytes({1}) + record(f.shape, 4, f.size));
+		open();
+		ASSERT_TRUE(f.has(at(f.shape)));
+		f.remove(at(f.shape));
+		shapes->write_info(DEVEL_GAME);
+		EXPECT_EQ(patch(f.name), bytes({0}));
+		open();
+		EXPECT_FALSE(f.has(shapes->info_for_shape(f.shape)));
+		remove_file(patch_file(f.name).c_str());
+	}
+}
+
+TEST_F(Data_files, a_patch_copy_holding_no_records_keeps_its_bytes) {
+	make_game(100);
+	const struct {
+		const char* name;
+		std::string bytes;
+	} files[] = {{"armor.dat", bytes({0}) + "tail"},
+	             {"weapons.dat", ""},
+	             {"container.dat", bytes({2, 0})},
+	             {"ready.dat", bytes({255, 0, 0})}};
+	for (const auto& f : files) {
+		write_whole_file(patch_file(f.name), f.bytes);
+	}
+	open();
+	shapes->write_info(DEVEL_GAME);
+	for (const auto& f : files) {
+		EXPECT_EQ(patch(f.name), f.bytes) << f.name;
+	}
+}
+
+TEST_F(Data_files, fix_old_shape_info_is_saved_over_the_old_patch_copy) {
+	make_game(100);
+	write_whole_file(static_file("weapons.dat"), bytes({1}) + record(12, 7, 21));
+	write_whole_file(patch_file("weapons.dat"), bytes({1}) + record(12, 9, 21));
+	open();
+	shapes->fix_old_shape_info(DEVEL_GAME);
+	shapes->write_info(DEVEL_GAME);
+	EXPECT_EQ(patch("weapons.dat"), bytes({0}));
+	open();
+	ASSERT_TRUE(at(12).weapon);
+	EXPECT_EQ(at(12).weapon->ammo, 7);
+}
+
+TEST_F(Data_files, a_record_cut_short_is_neither_read_nor_saved) {
+	struct Case {
+		const char* name;
+		std::string whole, cut; // the file up to its last record, that record cut
+		int         cut_shape;
+	};
+	std::vector<Case> cases;
+	for (const Part_file& f : part_files) {
+		cases.push_back({f.name, bytes({2}) + record(f.shape, 4, f.size),
+		                 record(f.shape + 1, 5, f.size), f.shape + 1});
+		cases.back().cut.pop_back();
+	}
+	cases.push_back(
+	        {"container.dat", bytes({2, 2}) + u16(5) + u16(40) + u16(6), u16(6) + u16(41), 6});
+	cases.push_back({"container.dat", bytes({1, 2}) + u16(5) + u16(40), u16(6) + bytes({41}), 6});
+	cases.push_back({"ready.dat", bytes({2}) + u16(7) + bytes({8, 0, 0, 0, 0, 0, 0}),
+	                 u16(8) + bytes({8}), 8});
+	// The patch copy after a load and a save of these bytes as the patch
+	// copy of a fresh game.
+	const auto saved = [&](const Case& c, const std::string& file) {
+		remove_directory(dir.file("patch").c_str(), true);
+		make_directory(dir.file("patch").c_str());
+		make_game(100);
+		write_whole_file(patch_file(c.name), file);
+		open();
+		EXPECT_EQ(shapes->get_info_map().count(c.cut_shape), 0u);
+		shapes->write_info(DEVEL_GAME);
+		return patch(c.name);
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name + std::string(" ") + std::to_string(c.whole.size()));
+		// Saved as if the cut record were not there at all.
+		std::string whole                                     = c.whole;
+		whole[c.name == std::string("container.dat") ? 1 : 0] = 1; // its count
+		EXPECT_EQ(saved(c, c.whole + c.cut), saved(c, whole));
+	}
+}
+
+TEST_F(Data_files, saving_information_that_was_never_read_is_refused) {
+	make_game(100);
+	const std::string weights(200, '\x02');
+	write_whole_file(patch_file("wgtvol.dat"), weights);
+	Shapes_vga_file file("<STATIC>/shapes.vga");
+	try {
+		file.write_info(DEVEL_GAME);
+		FAIL() << "information that was never read was saved";
+	} catch (const zorel_exception& e) {
+		EXPECT_NE(std::string(e.what()).find("never read"), std::string::npos) << e.what();
+	}
+	EXPECT_EQ(patch("wgtvol.dat"), weights);
+	EXPECT_FALSE(path_exists(patch_file("tfa.dat")));
+	// Read first, it saves what it read.
+	file.read_info(DEVEL_GAME, true);
+	file.write_info(DEVEL_GAME);
+	EXPECT_EQ(patch("wgtvol.dat"), weights);
+	// Information built in memory is saved once it is declared complete.
+	Shapes_vga_file built("<STATIC>/shapes.vga");
+	built.create_info(5).weight = 9;
+	built.mark_info_built();
+	built.write_info(DEVEL_GAME);
+	EXPECT_EQ(patch("wgtvol.dat").substr(10, 2), bytes({9, 0}));
+}
+
+TEST_F(Data_files, a_deleted_animation_of_tfa_dat_stays_deleted) {
+	const struct {
+		Zorel_Game  game;
+		const char* archive;
+	} games[] = {{BLACK_GATE, "zorel_bg.flx"}, {SERPENT_ISLE, "zorel_si.flx"}};
+	for (const auto& g : games) {
+		SCOPED_TRACE(g.archive);
+		make_game(100);
+		remove_file(patch_file("shape_info.txt").c_str());
+		std::string tfa(3584, '\0');
+		tfa[3072] = 0x10; // shape 1: code 1
+		write_whole_file(static_file("tfa.dat"), tfa);
+		write_engine_archive(g.archive, {});
+		open(g.game);
+		ASSERT_TRUE(at(1).aniinf);
+		EXPECT_EQ(at(1).static_parts & Shape_info::animation_part,
+		          unsigned(Shape_info::animation_part));
+		at(1).aniinf.reset();
+		shapes->write_info(g.game);
+		EXPECT_NE(patch("shape_info.txt").find("%%section animation\n:1/-255\n"),
+		          std::string::npos);
+		open(g.game);
+		EXPECT_FALSE(at(1).aniinf);
+		// Untouched, it is not written.
+		make_game(100);
+		remove_file(patch_file("shape_info.txt").c_str());
+		open(g.game);
+		shapes->write_info(g.game);
+		EXPECT_FALSE(path_exists(patch_file("shape_info.txt")));
+	}
+}
+
+TEST_F(Data_files, a_save_changes_no_value_of_an_untouched_shape) {
+	make_game(100);
+	// Some shapes with information, most without.
+	write_whole_file(static_file("weapons.dat"), bytes({1}) + record(12, 7, 21));
+	write_whole_file(static_file("ready.dat"), bytes({1}) + u16(7) + bytes({8, 0, 0, 0, 0, 0, 0}));
+	write_whole_file(static_file("wgtvol.dat"), std::string(40, '\x03'));
+	const auto all = [&] {
+		std::vector<std::string> out;
+		for (int s = 0; s < 100; s++) {
+			out.push_back(info_fields::describe(shapes->info_for_shape(s)));
+		}
+		return out;
+	};
+	open();
+	const auto before = all();
+	shapes->write_info(DEVEL_GAME);
+	EXPECT_EQ(first_difference(before, all()), "") << "after the save";
+	open();
+	// tfa.dat cannot hold a footprint of 0 x 0: once it is saved, a shape
+	// the game had no tfa record for has the 1 x 1 of a record of zeros.
+	auto reloaded = before;
+	for (std::string& text : reloaded) {
+		const std::size_t at = text.find("tiles: 0 0 0\n");
+		if (at != std::string::npos) {
+			text.replace(at, 13, "tiles: 1 1 0\n");
+		}
+	}
+	EXPECT_EQ(first_difference(reloaded, all()), "") << "after a reload";
 }

@@ -138,6 +138,42 @@ TEST_F(Shape_info_text, nothing_to_write_leaves_the_patch_copy) {
 	EXPECT_EQ(read_whole_file(patch_file("shape_info.txt")), "old bytes\n");
 }
 
+TEST_F(Shape_info_text, removing_the_last_patch_entries_empties_the_patch_copy) {
+	// The patch copy's last entries are removed in the editor: the patch
+	// copy is written without them (deletions of static parts stay), so
+	// that they do not come back on the next load.
+	const struct {
+		const char* what;
+		std::string static_text, patch_text;
+		void (*remove)(Shape_info&);
+		int         shape;
+		std::string expected;
+	} cases[] = {
+	        {"a patch animation", version(7), version(7) + section("animation", ":6/0/4/1/0\n"),
+	         [](Shape_info& i) { i.aniinf.reset(); }, 6, header + version(7)},
+	        {"a patch light list", version(7), version(7) + section("light_data", ":6/0/5\n"),
+	         [](Shape_info& i) { i.lightinf.clear(); }, 6, header + version(7)},
+	        {"beside a static deletion", version(7) + section("animation", ":30/0/4/1/0\n"),
+	         version(7) + section("animation", ":30/-255\n:31/0/4/1/0\n"),
+	         [](Shape_info& i) { i.aniinf.reset(); }, 31,
+	         header + version(7) + section("animation", ":30/-255\n")},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.what);
+		load(c.static_text, c.patch_text);
+		c.remove(at(c.shape));
+		const std::string written = saved();
+		EXPECT_EQ(written, c.expected);
+		load(c.static_text, written);
+		EXPECT_FALSE(has(c.shape) && (at(c.shape).aniinf || !at(c.shape).lightinf.empty()));
+		EXPECT_FALSE(has(30) && at(30).aniinf);
+	}
+	// A patch copy with no entries of these sections keeps its bytes.
+	const std::string nothing = header + version(7) + section("no_such_section", ":5/1\n");
+	load(version(7) + section("animation", ":6/0/4/1/0\n"), nothing);
+	EXPECT_EQ(saved(), nothing);
+}
+
 TEST_F(Shape_info_text, removed_static_animation_is_written_as_deletion) {
 	const std::string static_text = version(7) + section("animation", ":30/0/4/1/0\n:31/0/6/1/0\n");
 	load(static_text);

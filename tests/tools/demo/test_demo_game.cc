@@ -7,11 +7,13 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "files/U7fileman.h"
 #include "files/utils.h"
 #include "shapes/gumpinf.h"
 #include "shapes/shapevga.h"
+#include "tests/shapes/info_fields.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -32,6 +34,13 @@ namespace {
 			}
 		}
 		return out;
+	}
+
+	// An empty patch folder in dir.
+	std::string empty_patch_folder(const Temp_dir& dir) {
+		const std::string patch = dir.file("patch");
+		make_directory(patch.c_str());
+		return patch;
 	}
 
 	// Loads the game with <PATCH> at patch_dir.
@@ -80,9 +89,8 @@ namespace {
 } // namespace
 
 TEST(Demo_game, shape_information_round_trip) {
-	Temp_dir   dir;
-	const auto patch = dir.file("patch");
-	make_directory(patch.c_str());
+	Temp_dir          dir;
+	const std::string patch = empty_patch_folder(dir);
 	Cerr_capture err;
 	auto         first = load(patch);
 	// Only the snap-zone log lines of gump_info.txt.
@@ -121,6 +129,43 @@ TEST(Demo_game, shape_information_round_trip) {
 	EXPECT_EQ(a.size(), 16u);
 	for (const auto& [name, bytes] : a) {
 		EXPECT_EQ(bytes, b.at(name)) << name;
+	}
+	clear_system_path("<STATIC>");
+	clear_system_path("<PATCH>");
+}
+
+// Every value of every shape reads the same after a save into an empty
+// patch folder, in the same session and after a reload.
+TEST(Demo_game, a_save_changes_no_value_of_any_shape) {
+	Temp_dir          dir;
+	const std::string patch = empty_patch_folder(dir);
+	Cerr_capture err;
+	auto         shapes = load(patch);
+	const int    n      = shapes->get_num_shapes();
+	ASSERT_GT(n, 0);
+	const auto all = [n](Shapes_vga_file& file) {
+		std::vector<std::string> out;
+		for (int s = 0; s < n; s++) {
+			out.push_back(info_fields::describe(file.info_for_shape(s)));
+		}
+		std::string equipment = "equipment:";
+		for (const Equip_record& rec : Monster_info::equip_list()) {
+			for (const Equip_element& el : rec.elements) {
+				equipment += " " + std::to_string(el.shape) + "/" + std::to_string(el.probability) +
+				             "/" + std::to_string(el.quantity);
+			}
+		}
+		out.push_back(equipment);
+		return out;
+	};
+	const auto before = all(*shapes);
+	shapes->write_info(DEVEL_GAME);
+	const auto saved = all(*shapes);
+	auto       again = load(patch);
+	const auto after = all(*again);
+	for (std::size_t s = 0; s < before.size(); s++) {
+		ASSERT_EQ(before[s], saved[s]) << "shape " << s << ", after the save";
+		ASSERT_EQ(before[s], after[s]) << "shape " << s << ", after a reload";
 	}
 	clear_system_path("<STATIC>");
 	clear_system_path("<PATCH>");
