@@ -1,17 +1,22 @@
 // bench_shapeinfo [--runs N] <static folder>
 // Opens Shapes_vga_file on shapes.vga and loads the whole shape information
-// (read_info, game 3) on a fresh object and archive cache, best of N runs,
+// (read_info, game 3) on a fresh object and archive cache,
 // beside a raw read of the same bytes: shapes.vga and every file read_info
-// opens. Prints both times and their ratio.
-#include <algorithm>
-#include <chrono>
+// opens, each file with one read, as the loaders read them. Prints the
+// medians of N runs and their ratio (goal: within 5x).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "bench/benchkit.h"
 
 #include "files/U7fileman.h"
 #include "files/exceptions.h"
@@ -21,7 +26,8 @@
 
 namespace {
 
-	using Clock = std::chrono::steady_clock;
+	using bench::Clock;
+	using bench::seconds_since;
 
 	const char* const info_files[] = {
 	        "shapes.vga",        "shpdims.dat",   "wgtvol.dat", "tfa.dat",        "wihh.dat",
@@ -29,18 +35,23 @@ namespace {
 	        "monsters.dat",      "container.dat", "ready.dat",  "shape_info.txt", "bodies.txt",
 	        "paperdol_info.txt", "gump_info.txt"};
 
-	double seconds_since(Clock::time_point start) {
-		return std::chrono::duration<double>(Clock::now() - start).count();
-	}
-
-	// The bytes of every file, read whole; returns how many.
+	// The bytes of every file (those that exist), each read whole into a
+	// new buffer with one read; returns how many.
 	std::size_t raw_read(const std::string& folder) {
 		std::size_t total = 0;
 		for (const char* name : info_files) {
-			std::ifstream     in(folder + "/" + name, std::ios::binary);
-			const std::string bytes{std::istreambuf_iterator<char>(in),
-			                        std::istreambuf_iterator<char>()};
-			total += bytes.size();
+			const int fd = open((folder + "/" + name).c_str(), O_RDONLY);
+			if (fd < 0) {
+				continue;
+			}
+			struct stat st {};
+			if (fstat(fd, &st) == 0 && st.st_size > 0) {
+				const auto                      size = std::size_t(st.st_size);
+				std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[size]);
+				const ssize_t                   got = read(fd, bytes.get(), size);
+				total += got > 0 ? std::size_t(got) : 0;
+			}
+			close(fd);
 		}
 		return total;
 	}
@@ -77,18 +88,18 @@ int main(int argc, char** argv) {
 		return usage();
 	}
 	add_system_path("<STATIC>", folder);
-	double      best_raw = 1e30, best_load = 1e30;
-	std::size_t bytes = 0, entries = 0;
+	std::vector<double> raw_ms, load_ms;
+	std::size_t         bytes = 0, entries = 0;
 	// The snap-zone log lines of gump_info.txt are not what is measured.
 	std::streambuf* err = std::cerr.rdbuf(nullptr);
 	try {
 		for (int run = 0; run < runs; run++) {
 			auto start = Clock::now();
 			bytes      = raw_read(folder);
-			best_raw   = std::min(best_raw, seconds_since(start));
-			start      = Clock::now();
-			entries    = load_info();
-			best_load  = std::min(best_load, seconds_since(start));
+			raw_ms.push_back(seconds_since(start) * 1e3);
+			start   = Clock::now();
+			entries = load_info();
+			load_ms.push_back(seconds_since(start) * 1e3);
 		}
 	} catch (const zorel_exception& e) {
 		std::cerr.rdbuf(err);
@@ -96,9 +107,12 @@ int main(int argc, char** argv) {
 		return 1;
 	}
 	std::cerr.rdbuf(err);
-	std::printf("raw read:  %zu bytes in %.3f ms\n", bytes, best_raw * 1e3);
-	std::printf("read_info: %zu shapes in %.3f ms\n", entries, best_load * 1e3);
-	std::printf("ratio:     %.2fx (goal: within 5x), best of %d runs\n", best_load / best_raw,
-	            runs);
+	const double raw = bench::median(raw_ms), load = bench::median(load_ms);
+	std::printf("bench_shapeinfo: %s (median of %d runs)\n", folder.c_str(), runs);
+	bench::figure("raw_read_bytes", double(bytes), "bytes");
+	bench::figure("raw_read", raw, "ms");
+	bench::figure("read_info_shapes", double(entries), "shapes");
+	bench::figure("read_info", load, "ms");
+	bench::ratio("read_info/raw_read", load / std::max(raw, 1e-9), 5.0);
 	return 0;
 }

@@ -6,13 +6,17 @@
 // Each figure is the median of R repetitions (at least 5). Cold is the
 // first pass after opening (a new file object, new buffers for the
 // yardstick); warm is a second pass over the same objects (for decoding:
-// every frame asked for again, now cached). The peak resident memory of
+// every frame asked for again, now cached); first is the very first open +
+// decode of a fresh process beside the first yardstick pass of a fresh
+// process (R processes each). The peak resident memory of
 // the first open + decode (getrusage) is set against the file's size.
 // --shapes N limits the run to the first N shapes (a quick smoke run).
 //
 // One line per figure, "figure <name> <value> <unit>", and one per goal,
 // "ratio <name> <value> goal <limit> <met|missed>", for scripts to read.
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchkit.h"
 #include "files/databuf.h"
 #include "files/exceptions.h"
 #include "files/utils.h"
@@ -31,17 +36,11 @@
 
 namespace {
 
-	using Clock = std::chrono::steady_clock;
-
-	double seconds_since(Clock::time_point start) {
-		return std::chrono::duration<double>(Clock::now() - start).count();
-	}
-
-	double median(std::vector<double> v) {
-		std::sort(v.begin(), v.end());
-		const std::size_t n = v.size();
-		return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-	}
+	using bench::Clock;
+	using bench::figure;
+	using bench::median;
+	using bench::ratio;
+	using bench::seconds_since;
 
 	long peak_rss_kib() {
 		rusage use{};
@@ -146,13 +145,56 @@ namespace {
 		std::memcpy(to.get(), from.data(), from.size());
 	}
 
-	void figure(const char* name, double value, const char* unit) {
-		std::printf("figure %-24s %12.3f %s\n", name, value, unit);
+	// The child's side of a fresh-process figure: one open + decode, or
+	// one yardstick pass for `pixels` painted pixels; prints milliseconds.
+	int fresh_child(const char* what, long number, const std::string& path) {
+		const auto t = Clock::now();
+		if (std::strcmp(what, "decode") == 0) {
+			const Decoded d = open_and_decode(path, number);
+			std::printf("%.6f %zu\n", seconds_since(t) * 1e3, d.frames.size());
+			return 0;
+		}
+		const std::vector<std::uint8_t> from(static_cast<std::size_t>(std::max(number, 0L)), 7);
+		std::unique_ptr<std::uint8_t[]> bytes, to;
+		std::size_t                     size = 0;
+		const auto                      t1   = Clock::now();
+		yardstick(path, bytes, size, from, to);
+		std::printf("%.6f %u\n", seconds_since(t1) * 1e3, unsigned(bytes[size / 2] + to[0]));
+		return 0;
 	}
 
-	void ratio(const char* name, double value, double goal) {
-		std::printf("ratio  %-24s %12.2f goal %.2f %s\n", name, value, goal,
-		            value <= goal ? "met" : "missed");
+	// Runs this program in a fresh process for one such pass; its
+	// milliseconds, or a negative value when it failed.
+	double fresh_ms(const char* what, long number, const std::string& path) {
+		char          self[4096];
+		const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+		int           fds[2];
+		if (len <= 0 || pipe(fds) != 0) {
+			return -1;
+		}
+		self[len]       = '\0';
+		const pid_t pid = fork();
+		if (pid == 0) {
+			close(fds[0]);
+			dup2(fds[1], 1);
+			const std::string n = std::to_string(number);
+			execl(self, self, "--fresh", what, n.c_str(), path.c_str(), nullptr);
+			_exit(127);
+		}
+		close(fds[1]);
+		char        text[128] = {};
+		std::size_t got       = 0;
+		for (ssize_t r;
+		     got < sizeof text - 1 && (r = read(fds[0], text + got, sizeof text - 1 - got)) > 0;) {
+			got += std::size_t(r);
+		}
+		close(fds[0]);
+		int status = 0;
+		waitpid(pid, &status, 0);
+		if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || got == 0) {
+			return -1;
+		}
+		return std::strtod(text, nullptr);
 	}
 
 	int usage() {
@@ -164,6 +206,14 @@ namespace {
 } // namespace
 
 int main(int argc, char** argv) {
+	if (argc == 5 && std::strcmp(argv[1], "--fresh") == 0) {
+		try {
+			return fresh_child(argv[2], std::strtol(argv[3], nullptr, 10), argv[4]);
+		} catch (const zorel_exception& e) {
+			std::fprintf(stderr, "bench_shapes: %s\n", e.what());
+			return 1;
+		}
+	}
 	long        limit = -1;
 	int         reps  = 7;
 	std::string path;
@@ -235,6 +285,16 @@ int main(int argc, char** argv) {
 			yard_warm.push_back(seconds_since(t));
 			sum += bytes[size / 2] + to[from.size() / 2];
 		}
+		// The process's very first pass, in fresh processes.
+		std::vector<double> decode_first, yard_first;
+		for (int r = 0; r < reps; r++) {
+			decode_first.push_back(fresh_ms("decode", limit, path));
+			yard_first.push_back(fresh_ms("yardstick", long(pixels), path));
+			if (decode_first.back() < 0 || yard_first.back() < 0) {
+				std::fprintf(stderr, "bench_shapes: a fresh process failed\n");
+				return 1;
+			}
+		}
 		if (found != frames) {
 			std::fprintf(stderr, "bench_shapes: %zu frames decoded, %zu found again\n", frames,
 			             found);
@@ -251,15 +311,19 @@ int main(int argc, char** argv) {
 		figure("painted_pixels", static_cast<double>(pixels), "pixels");
 		figure("yardstick_cold", yc * 1e3, "ms");
 		figure("yardstick_warm", yw * 1e3, "ms");
+		const double df = median(decode_first), yf = median(yard_first);
+		figure("yardstick_first", yf, "ms");
 		figure("decode_cold", dc * 1e3, "ms");
+		figure("decode_first", df, "ms");
 		figure("decode_warm", dw * 1e3, "ms");
 		figure("paint_cold", pc * 1e3, "ms");
 		figure("paint_warm", pw * 1e3, "ms");
 		figure("paint_warm_rate", pixels / std::max(pw, 1e-9) / 1e6, "Mpixels/s");
 		figure("decode_peak_rss", mem, "bytes");
 		ratio("decode_cold/yardstick", dc / std::max(yc, 1e-9), 2.5);
+		ratio("decode_first/yardstick", df / std::max(yf, 1e-9), 2.5);
 		ratio("decode_warm/yardstick", dw / std::max(yw, 1e-9), 2.5);
-		ratio("paint_cold/yardstick", pc / std::max(yc, 1e-9), 5.0);
+		ratio("paint_cold/yardstick", pc / std::max(yc, 1e-9), 1.4);
 		ratio("paint_warm/yardstick", pw / std::max(yw, 1e-9), 5.0);
 		ratio("decode_peak_rss/file", mem / std::max<double>(file_size, 1), 1.3);
 		std::printf("(checksum %u)\n", sum);

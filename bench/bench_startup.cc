@@ -1,8 +1,9 @@
 // bench_startup <config> <data-folder> [runs]: the time from starting the
 // editor, opening the configuration's default game (the demo game), to its
 // main window drawn, beside a bare GtkBuilder window loading
-// the same builder file, each run in a fresh process. Prints the medians
-// and their ratio. Needs a display (xvfb-run -a in CI).
+// the same builder file, each run in a fresh process. Prints the medians,
+// their ratio and the worst run's ratio (the goal holds for every run).
+// Needs a display (xvfb-run -a in CI).
 #include <gtk/gtk.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchgui.h"
+#include "bench/benchkit.h"
 #include "files/utils.h"
 #include "mapedit/studio.h"
 
@@ -103,11 +106,6 @@ namespace {
 		return std::chrono::duration<double, std::milli>(end - start).count();
 	}
 
-	double median(std::vector<double> v) {
-		std::sort(v.begin(), v.end());
-		return v.empty() ? 0 : v[v.size() / 2];
-	}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -143,21 +141,28 @@ int main(int argc, char** argv) {
 		return 1;
 	}
 	std::vector<double> studio_ms, bare_ms;
+	double              worst = 0;
 	for (int i = 0; i < runs; ++i) {
-		const double s = time_child(self, {"studio", config, data}, home);
-		const double b = time_child(self, {"bare", data}, home);
+		// Every run starts from the configuration given: a fresh copy,
+		// which the editor may write.
+		const bench::Temp_config copy(config);
+		const double             s = time_child(self, {"studio", copy.path(), data}, home);
+		const double             b = time_child(self, {"bare", data}, home);
 		if (s < 0 || b < 0) {
 			std::fprintf(stderr, "bench_startup: a run did not draw its window\n");
 			return 1;
 		}
 		studio_ms.push_back(s);
 		bare_ms.push_back(b);
+		worst = std::max(worst, s / b);
 	}
-	const double s = median(studio_ms), b = median(bare_ms);
-	std::printf("start-up to main window drawn, median of %d fresh processes:\n", runs);
-	std::printf("  zorel_studio opening the demo game:     %8.1f ms\n", s);
-	std::printf("  bare GtkBuilder window, same file:      %8.1f ms\n", b);
-	std::printf("  ratio: %.2f\n", b > 0 ? s / b : 0.0);
+	const double s = bench::median(studio_ms), b = bench::median(bare_ms);
+	std::printf("bench_startup: start-up to main window drawn, median of %d fresh processes\n",
+	            runs);
+	bench::figure("studio_demo_game", s, "ms");
+	bench::figure("bare_builder_window", b, "ms");
+	bench::ratio("studio/bare", b > 0 ? s / b : 0.0, 1.3);
+	bench::ratio("studio/bare_worst_run", worst, 1.3);
 	remove_directory(home, true); // -p left the editor's folders there
 	return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "imaging/zoompaint.h"
 #include "mapedit/studio.h"
 #include "mapedit/zoom.h"
 #include "shapes/shapeinf/aniinf.h"
@@ -164,25 +165,10 @@ void Shape_draw::show(int x, int y, int w, int h) {
 		return;
 	}
 	cairo_surface_flush(surface);
-	unsigned char* out    = cairo_image_surface_get_data(surface);
-	const int      stride = cairo_image_surface_get_stride(surface);
-	const int      lw     = image_buffer->get_line_width();
-	const auto*    bits   = image_buffer->get_bits();
-	const bool     scaled = direct && z != 2;
-	for (int row = y0; row < y1; row++) {
-		auto*       dst  = reinterpret_cast<std::uint32_t*>(out + row * stride);
-		const int   from = scaled ? std::min(row * 2 / z, bh - 1) : row;
-		const auto* line = bits + from * lw;
-		if (scaled) {
-			for (int col = x0; col < x1; col++) {
-				dst[col] = palette[line[std::min(col * 2 / z, bw - 1)]];
-			}
-		} else {
-			for (int col = x0; col < x1; col++) {
-				dst[col] = palette[line[col]];
-			}
-		}
-	}
+	const Indexed_picture picture{image_buffer->get_bits(), image_buffer->get_line_width(), bw, bh};
+	const Rgb_surface out{reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)),
+	                      cairo_image_surface_get_stride(surface) / 4};
+	paint_zoomed(picture, palette, direct ? z : 2, out, Target_span{x0, y0, x1, y1});
 	cairo_surface_mark_dirty_rectangle(surface, x0, y0, x1 - x0, y1 - y0);
 
 	cairo_matrix_t m;
@@ -340,7 +326,9 @@ void Shape_draw::set_palette(const unsigned char* palette768, int first, int cou
 }
 
 void Shape_draw::enable_drop(Shape_drop_callback callback, void* user) {
-	gtk_widget_realize(drawing_area);
+	// Not realized here: a drop target needs no window of its own yet, and
+	// realizing a widget of a hidden window lays the whole window out once
+	// more before it is filled and shown.
 	if (!drop_callback) {
 		const auto     targets = drag_targets(U7_TARGET_SHAPEID);
 		GtkTargetEntry entries[3];

@@ -226,14 +226,48 @@ void ZorelStudio::shape_window_changed() {
 	}
 }
 
+namespace {
+	std::string draw_id_of(const Preview_spec& p) {
+		return p.draw_id ? std::string(p.draw_id) : std::string(p.frame_id) + "_draw";
+	}
+} // namespace
+
 void ZorelStudio::build_shape_previews(Shape_file_info* file) {
 	Shape_window_state& st = get_shape_window_state();
-	st.previews.clear();
 	if (palette.size() < 768) {
+		st.main_preview.reset();
+		st.previews.clear();
+		st.previews_made_for.clear();
 		return;
 	}
-	const unsigned char* pal     = palette.data();
-	auto                 file_of = [&](Preview_file f) -> Shape_file_info* {
+	const unsigned char* pal = palette.data();
+	// Without a paperdoll file its previews are hidden.
+	if (!paperdol_file) {
+		for (const Preview_spec& p : previews) {
+			if (p.file == Preview_file::paperdoll) {
+				set_visible(draw_id_of(p).c_str(), false);
+			}
+		}
+	}
+	// The previews stay while the files they draw from stay: their drop
+	// targets and signal handlers are set up once.
+	const std::vector<const void*> made_for = {
+	        file,          vga_of(file),         shapes_file,  vga_of(shapes_file),
+	        gumps_file,    vga_of(gumps_file),   sprites_file, vga_of(sprites_file),
+	        paperdol_file, vga_of(paperdol_file)};
+	if (made_for == st.previews_made_for) {
+		if (st.main_preview) {
+			st.main_preview->reopen(pal);
+		}
+		for (const auto& preview : st.previews) {
+			preview->reopen(pal);
+		}
+		return;
+	}
+	st.main_preview.reset();
+	st.previews.clear();
+	st.previews_made_for = made_for;
+	auto file_of         = [&](Preview_file f) -> Shape_file_info* {
         switch (f) {
         case Preview_file::window:
             return file;
@@ -261,26 +295,24 @@ void ZorelStudio::build_shape_previews(Shape_file_info* file) {
 	if (Vga_file* vga = vga_of(file); vga && shape_w && draw) {
 		auto ok = test_of(Preview_test::any_number);
 		if (file == gumps_file) {
-			st.previews.push_back(std::make_unique<Shape_gump_single>(
-			        shape_w, nullptr, ok, frame_w, -1, vga, pal, draw, false, 0));
+			st.main_preview = std::make_unique<Shape_gump_single>(shape_w, nullptr, ok, frame_w, -1,
+			                                                      vga, pal, draw, false, 0);
 		} else if (file == shapes_file) {
-			st.previews.push_back(std::make_unique<Shape_shape_single>(
-			        shape_w, nullptr, ok, frame_w, -1, vga, pal, draw, false));
+			st.main_preview = std::make_unique<Shape_shape_single>(shape_w, nullptr, ok, frame_w,
+			                                                       -1, vga, pal, draw, false);
 		} else {
-			st.previews.push_back(std::make_unique<Shape_single>(shape_w, nullptr, ok, frame_w, -1,
-			                                                     vga, pal, draw, false, 2, 2));
+			st.main_preview = std::make_unique<Shape_single>(shape_w, nullptr, ok, frame_w, -1, vga,
+			                                                 pal, draw, false, 2, 2);
 		}
 	}
 	for (const Preview_spec& p : previews) {
-		const std::string draw_id =
-		        p.draw_id ? std::string(p.draw_id) : std::string(p.frame_id) + "_draw";
 		if (p.file == Preview_file::paperdoll && !paperdol_file) {
-			set_visible(draw_id.c_str(), false);
 			continue;
 		}
-		Vga_file*  vga = vga_of(file_of(p.file));
-		GtkWidget* sw  = get_widget(p.shape_id);
-		GtkWidget* da  = get_widget(draw_id.c_str());
+		const std::string draw_id = draw_id_of(p);
+		Vga_file*         vga     = vga_of(file_of(p.file));
+		GtkWidget*        sw      = get_widget(p.shape_id);
+		GtkWidget*        da      = get_widget(draw_id.c_str());
 		if (!vga || !sw || !da) {
 			continue;
 		}
@@ -293,7 +325,9 @@ void ZorelStudio::build_shape_previews(Shape_file_info* file) {
 void ZorelStudio::drop_shape_window_game() {
 	close_shape_window();
 	if (shape_window_state) {
+		shape_window_state->main_preview.reset();
 		shape_window_state->previews.clear();
+		shape_window_state->previews_made_for.clear();
 		shape_window_state->info  = nullptr;
 		shape_window_state->file  = nullptr;
 		shape_window_state->shape = -1;

@@ -36,8 +36,12 @@ struct Shape_window_state {
 	int                       current_frame   = -1;
 	bool                      window_opening  = false; // Filling: no modified flag.
 	bool                      frame_switching = false; // Refilling the per-frame spins.
-	// Rebuilt at every open; only for the files that are open.
+	// Made once for the files they draw from and kept from one open to the
+	// next; only for the files that are open. The main preview depends on
+	// the file the window is opened for, the others on the game.
+	std::unique_ptr<Shape_single>              main_preview;
 	std::vector<std::unique_ptr<Shape_single>> previews;
+	std::vector<const void*>                   previews_made_for; // the files, as they were
 	// What the fill put into each widget (by builder id), and the name it
 	// showed: a value whose widget still shows it is saved as it was read.
 	std::map<std::string, int> filled;

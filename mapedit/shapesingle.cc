@@ -179,6 +179,12 @@ Shape_single::~Shape_single() {
 	untrack(&shape_widget);
 }
 
+void Shape_single::reopen(const unsigned char* palette768) {
+	set_palette(palette768, 0, 256);
+	set_clock(0, stopped);
+	set_dragging(false);
+}
+
 GtkWidget* Shape_single::lookup(const char* id) {
 	ZorelStudio* studio = ZorelStudio::get_instance();
 	return studio ? studio->get_widget(id) : nullptr;
@@ -524,6 +530,16 @@ Shape_shape_single::Shape_shape_single(GtkWidget* shape_w, GtkWidget* label, Sha
 	for (const Shape_widget_signal& s : shape_widgets) {
 		hook(lookup(s.id), s.signal, G_CALLBACK(shape_widget_changed));
 	}
+	update_anim_info();
+}
+
+void Shape_shape_single::reopen(const unsigned char* palette768) {
+	Shape_single::reopen(palette768);
+	// As the constructor leaves it: not translucent, no record of its own.
+	transl_mode = 0;
+	anim_mode   = 0;
+	anim_info   = nullptr;
+	own_anim.reset();
 	update_anim_info();
 }
 

@@ -58,6 +58,10 @@ public:
 	             int transl_mode = 0, int anim_mode = 0);
 	~Shape_single() override;
 
+	// Back to the state a new preview starts in, for the next opening of
+	// its window: the palette read again, the clock stopped.
+	virtual void reopen(const unsigned char* palette768);
+
 	virtual Shape_shape_single* as_shape_shape_single() { return nullptr; }
 	virtual Shape_gump_single*  as_shape_gump_single() { return nullptr; }
 
@@ -139,6 +143,7 @@ public:
 	~Shape_shape_single() override;
 
 	Shape_shape_single* as_shape_shape_single() override { return this; }
+	void                reopen(const unsigned char* palette768) override;
 	void                draw_shape(Shape_frame* frame, int x, int y, bool translucent) override;
 	// Rebuilds the animation record from the animation page.
 	void update_anim_info();

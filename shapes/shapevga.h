@@ -49,8 +49,8 @@ public:
 	// Writes every shape data file into <PATCH> (which must be defined):
 	// the six whole files, the record files with something to write, the
 	// text files. Each file is committed when written; an exception stops
-	// the save with the files before it saved. Values of shapes without an
-	// entry are written as read, and no entry is made for them. Throws
+	// the save with the files before it saved. A shape without an entry
+	// is written with the values of an empty one and gets no entry. Throws
 	// zorel_exception, writing nothing, when the information was never
 	// read (or its read failed) and not built with mark_info_built;
 	// file_open_exception or file_write_exception.

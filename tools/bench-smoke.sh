@@ -18,4 +18,6 @@ fi
 GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a \
   "$build/bench/bench_startup" "$work/a/zorel.cfg" "$build/data" 5
 GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a \
-  "$build/bench/bench_browser" "$work/a/static/shapes.vga" "$work/a/zorel.cfg" "$build/data" 30
+  "$build/bench/bench_browser" "$work/a/static/shapes.vga" "$work/a/zorel.cfg" "$build/data" 6
+GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a \
+  "$build/bench/bench_shapewindow" "$work/a/zorel.cfg" "$build/data" 1
