@@ -78,19 +78,23 @@ namespace {
 		const int           total = chooser.get_layout().total_height();
 		const int           page  = h * 2 / c.zoom;
 		int                 y     = 0;
-		std::vector<double> redraw_s, fill_s;
+		std::vector<double> redraw_s, fill_s, show_s;
 		for (int b = 0; b < batches; b++) {
 			fill_s.push_back(fill_seconds(fill_surface, redraws));
-			const auto t1 = Clock::now();
+			const auto t1    = Clock::now();
+			double     shown = 0;
 			for (int i = 0; i < redraws; i++) {
 				y = y + page / 3 < total ? y + page / 3 : 0;
 				gtk_adjustment_set_value(adj, y); // renders the new view
+				const auto t2 = Clock::now();
 				chooser.set_drawing_context(cr);
 				chooser.show(0, 0, w * 2 / c.zoom, h * 2 / c.zoom);
 				chooser.set_drawing_context(nullptr);
+				cairo_surface_flush(surface);
+				shown += seconds_since(t2);
 			}
-			cairo_surface_flush(surface);
 			redraw_s.push_back(seconds_since(t1) / redraws);
+			show_s.push_back(shown / redraws);
 		}
 		const double      redraw = bench::median(redraw_s), fill = bench::median(fill_s);
 		const std::string n = c.name;
@@ -101,6 +105,11 @@ namespace {
 		bench::figure((n + "_redraws").c_str(), 1 / redraw, "redraws/s");
 		bench::figure((n + "_fills").c_str(), 1 / fill, "fills/s");
 		bench::figure((n + "_fill_rate").c_str(), fill / redraw, "of the fill rate");
+		// The redraw's two halves: painting the pictures into the 8-bit
+		// buffer, and showing it (conversion and compositing).
+		const double show = bench::median(show_s);
+		bench::figure((n + "_render/fill").c_str(), (redraw - show) / fill, "fills");
+		bench::figure((n + "_show/fill").c_str(), show / fill, "fills");
 		if (c.goal > 0) {
 			bench::ratio((n + "_redraw/fill").c_str(), redraw / fill, c.goal);
 		} else {

@@ -457,6 +457,38 @@ namespace {
 		}
 		return platform::remove_dir(p.c_str());
 	}
+
+	// Whether the path, read as text, names the root: taken from the
+	// working folder when relative, with ".", ".." and repeated separators
+	// collapsed. A working folder that cannot be found counts as the root.
+	bool spells_root(const std::string& p) {
+		std::string start = p.empty() || p[0] != '/' ? platform::real_path(".") : std::string();
+		if (p.empty() || (p[0] != '/' && start.empty())) {
+			return true;
+		}
+		std::size_t depth = 0;
+		for (const std::string& text : {start, p}) {
+			for (std::size_t at = 0; at <= text.size();) {
+				const std::size_t end  = std::min(text.find('/', at), text.size());
+				const std::size_t size = end - at;
+				if (size == 2 && text.compare(at, 2, "..") == 0) {
+					depth -= depth > 0 ? 1 : 0;
+				} else if (size > 0 && !(size == 1 && text[at] == '.')) {
+					depth++;
+				}
+				at = end + 1;
+			}
+		}
+		return depth == 0;
+	}
+
+	// Whether the last name is "." or "..": the only ones the file system
+	// must resolve to tell the folder. Any other last name is removed as
+	// what it is, a link as a link, so only the folders before it count.
+	bool ends_in_dots(const std::string& p) {
+		const std::string_view last = file_name_part(p);
+		return last == "." || last == "..";
+	}
 } // namespace
 
 int remove_directory(const char* path, bool recursive) {
@@ -464,12 +496,22 @@ int remove_directory(const char* path, bool recursive) {
 	if (has_unexpanded_alias(p)) {
 		return -1;
 	}
+	// Neither nothing nor the root is a folder anybody means to clear,
+	// however it is spelled: decided before anything is listed.
+	if (spells_root(p) || (ends_in_dots(p) && platform::real_path(p.c_str()) == "/")) {
+		return -1;
+	}
+	// A trailing separator (marked "/." by get_system_path) names the
+	// folder itself, so a link given so still goes as a link.
 	if (p.size() >= 2 && p.compare(p.size() - 2, 2, "/.") == 0) {
 		p.resize(p.size() - 2);
 	}
-	// Neither nothing nor the root is a folder anybody means to clear.
-	if (p.find_first_not_of('/') == std::string::npos) {
-		return -1;
+	if (ends_in_dots(p)) {
+		// "a/b/.." is the folder a: removed under its own name.
+		p = platform::real_path(p.c_str());
+		if (p.empty() || p == "/") {
+			return -1;
+		}
 	}
 	return remove_tree(p, recursive);
 }

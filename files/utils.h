@@ -83,8 +83,9 @@ std::uint32_t crc32_update(std::uint32_t crc, const void* data, std::size_t len)
 int  make_directory(const char* path, int mode = 0755, bool parents = false);
 void remove_file(const char* path);
 // 0 on success, -1 on failure; a symbolic link is removed as a link. The
-// names below the folder are used as listed, never expanded; an empty path
-// and the root are refused.
+// names below the folder are used as listed, never expanded. An empty path
+// and the root are refused in every spelling ("/..", "/x/..", "\.\", a
+// link before a last ".."), before anything is listed or removed.
 int remove_directory(const char* path, bool recursive = false);
 // Throws file_open_exception, file_read_exception or file_write_exception.
 void copy_file(const char* src, const char* dest);

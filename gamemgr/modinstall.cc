@@ -1,6 +1,7 @@
 #include "gamemgr/modinstall.h"
 
 #include <cctype>
+#include <cstdint>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -190,8 +191,9 @@ namespace {
 	// and the buffer shared by every member.
 	class Mod_installer {
 	public:
-		Mod_installer(Zip_reader& zip_, ModManager* target_, Game_list* games_)
-		    : zip(zip_), target(target_), games(games_) {}
+		Mod_installer(Zip_reader& zip_, ModManager* target_, Game_list* games_,
+		              const Free_space_query& free_space_)
+		    : zip(zip_), target(target_), games(games_), free_space(free_space_) {}
 
 		int run();
 
@@ -201,7 +203,10 @@ namespace {
 		int  read_cfg(const std::string& cfg, Configuration& modcfg);
 		int  read_identity(const std::string& patch, std::string& identity);
 		int  choose_game(const std::string& identity, ModManager*& game);
-		int  check_names(const std::string& modname, const std::string& cfg);
+		int  check_names(const std::string& modname, const std::string& cfg,
+		                 std::uint64_t& declared);
+		int  check_room(const std::string& mods, const std::string& modname,
+		                std::uint64_t declared) const;
 		void clear_old_copy(const std::string& mods, const std::string& cfg,
 		                    const std::string& patch);
 		int  extract(const std::string& modname, const std::string& cfg, const std::string& patch,
@@ -219,9 +224,10 @@ namespace {
 			return -16;
 		}
 
-		Zip_reader&           zip;
-		ModManager*           target;
-		Game_list*            games;
+		Zip_reader&             zip;
+		ModManager*             target;
+		Game_list*              games;
+		const Free_space_query& free_space;
 		std::set<std::string> cfgs; // Sorted: the order of installation.
 		std::set<std::string> dirs;
 		std::vector<char>     buffer;
@@ -318,10 +324,14 @@ namespace {
 		if (const int error = choose_game(identity, game)) {
 			return error;
 		}
-		if (const int error = check_names(modname, cfg)) {
+		std::uint64_t declared = 0;
+		if (const int error = check_names(modname, cfg, declared)) {
 			return error;
 		}
 		const std::string mods = "<" + game->get_path_prefix() + "_MODS>";
+		if (const int error = check_room(mods, modname, declared)) {
+			return error;
+		}
 		clear_old_copy(mods, cfg, patch);
 		return extract(modname, cfg, patch, mods, *game);
 	}
@@ -440,17 +450,40 @@ namespace {
 		return 0;
 	}
 
-	int Mod_installer::check_names(const std::string& modname, const std::string& cfg) {
+	// Also totals the sizes the mod's files declare (saturating).
+	int Mod_installer::check_names(const std::string& modname, const std::string& cfg,
+	                               std::uint64_t& declared) {
 		std::string   name;
 		std::uint64_t size = 0;
+		declared           = 0;
 		// A damaged directory ends the walk here as it ends extraction there:
 		// what lies beyond it is never reached.
 		for (bool more = zip.first(); more && zip.current_info(name, size); more = zip.next()) {
-			if (belongs(name, modname, cfg) && !is_safe_member_name(name)) {
+			if (!belongs(name, modname, cfg)) {
+				continue;
+			}
+			if (!is_safe_member_name(name)) {
 				return extract_error(name);
+			}
+			if (name.back() != '/') {
+				declared = size > UINT64_MAX - declared ? UINT64_MAX : declared + size;
 			}
 		}
 		return 0;
+	}
+
+	int Mod_installer::check_room(const std::string& mods, const std::string& modname,
+	                              std::uint64_t declared) const {
+		const std::string folder = get_system_path(mods);
+		const long long   free =
+		        free_space ? free_space(folder) : platform::free_space(folder.c_str());
+		if (free < 0 || declared <= static_cast<std::uint64_t>(free)) {
+			return 0;
+		}
+		std::cerr << "InstallMod: Mod " << quoted(modname) << " needs " << declared
+		          << " bytes, but only " << free << " bytes are free for "
+		          << quoted(folder) << ". Unable to install" << std::endl;
+		return -19;
 	}
 
 	void Mod_installer::clear_old_copy(const std::string& mods, const std::string& cfg,
@@ -568,7 +601,8 @@ namespace {
 
 } // namespace
 
-int InstallMod(const std::string& zip_path, ModManager* target, Game_list* games) {
+int InstallMod(const std::string& zip_path, ModManager* target, Game_list* games,
+               const Free_space_query& free_space) {
 	if (!file_exists(zip_path)) {
 		std::cerr << "InstallMod: Mod zipfile " << quoted(zip_path) << " not found." << std::endl;
 		return -1;
@@ -587,7 +621,7 @@ int InstallMod(const std::string& zip_path, ModManager* target, Game_list* games
 		          << std::endl;
 		return -2;
 	}
-	return Mod_installer(*zip, target, games).run();
+	return Mod_installer(*zip, target, games, free_space).run();
 }
 
 int ExtractZip(Zip_reader& zip, const char* dest_dir) {

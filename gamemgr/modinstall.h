@@ -11,6 +11,7 @@
 #define ZOREL_GAMEMGR_MODINSTALL_H
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 class Game_list;
@@ -22,11 +23,19 @@ class Zip_reader;
 constexpr std::size_t max_mod_cfg_size  = 1024 * 1024;
 constexpr std::size_t max_initgame_size = 64 * 1024 * 1024;
 
+// The bytes free on the file system that holds a folder (which may not
+// exist yet); negative when that cannot be told.
+using Free_space_query = std::function<long long(const std::string& folder)>;
+
 // Installs every <mod>.cfg of the archive at zip_path (aliases allowed),
 // in sorted order, into target, or, when target is null, into the game of
 // games that the mod's identity asks for. 0 when all were installed, else
-// the code of the first failure; mods installed before it stay.
-int InstallMod(const std::string& zip_path, ModManager* target, Game_list* games);
+// the code of the first failure; mods installed before it stay. A mod
+// whose members declare more bytes than the mods folder's file system has
+// free (free_space, the system's figure when empty) is refused with -19
+// before anything of it is removed or written.
+int InstallMod(const std::string& zip_path, ModManager* target, Game_list* games,
+               const Free_space_query& free_space = {});
 
 // Writes every member of zip below dest_dir, keeping their relative names,
 // after checking that every name stays below it. 0 at the end of the

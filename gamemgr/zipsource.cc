@@ -203,6 +203,18 @@ bool Zip_reader::open_current() {
 		result = UNZ_PARAMERROR;
 		return false;
 	}
+	// A member stored as it is holds exactly the bytes it declares: more
+	// or fewer mean a damaged or hostile archive, whose reading would stop
+	// at the declared size or run dry.
+	unz_file_info64 info;
+	result = unzGetCurrentFileInfo64(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0);
+	if (result != UNZ_OK) {
+		return false;
+	}
+	if (info.compression_method == 0 && info.compressed_size != info.uncompressed_size) {
+		result = bad_zip;
+		return false;
+	}
 	result      = unzOpenCurrentFile(handle);
 	member_open = result == UNZ_OK;
 	return member_open;

@@ -33,7 +33,9 @@ public:
 	// Name and uncompressed size of the current member as the archive
 	// declares them; false when they cannot be read.
 	bool current_info(std::string& name, std::uint64_t& size);
-	// Opens the current member for reading; false when it cannot be.
+	// Opens the current member for reading; false when it cannot be, or
+	// when it is stored as it is and its data are longer or shorter than
+	// its declared size (bad_zip).
 	bool open_current();
 	// Reads up to n bytes of the open member: the count read, 0 at its
 	// end, negative on a damaged member.

@@ -17,7 +17,8 @@
 namespace {
 	constexpr int tile_side       = 8;
 	constexpr int transparent     = 255;
-	constexpr int max_font_frames = 256;
+	// The dialog's bound on frames is the font generator's.
+	constexpr int max_font_frames = max_font_glyphs;
 	// With a font chosen, one frame per character code of this many.
 	constexpr int font_frames = 128;
 

@@ -153,6 +153,19 @@ void Shape_group::compute_builtin() {
 	}
 }
 
+std::vector<std::optional<Shape_group::Parsed>>
+Shape_group::parse_archive(const std::string& path) {
+	U7DataFile<Flex>                   flex{File_locator(path)};
+	const auto                         count = static_cast<std::uint32_t>(flex.entry_count());
+	std::vector<std::optional<Parsed>> objects;
+	for (std::uint32_t i = 0; i < count; i++) {
+		std::size_t len  = 0;
+		auto        data = flex.read_entry_buffer(i, len);
+		objects.push_back(parse(data.get(), len));
+	}
+	return objects;
+}
+
 std::optional<Shape_group::Parsed> Shape_group::parse(const std::uint8_t* data, std::size_t len) {
 	if (!data || len < 3) {
 		return std::nullopt;
@@ -226,14 +239,9 @@ void Shape_group_file::read() {
 }
 
 void Shape_group_file::read(const std::string& path) {
-	// Opened directly, not through the archive cache: the file is rewritten
-	// by write() while the game is open.
-	U7DataFile<Flex> flex{File_locator(path)};
-	const auto       count = static_cast<std::uint32_t>(flex.entry_count());
-	for (std::uint32_t i = 0; i < count; i++) {
-		std::size_t len  = 0;
-		auto        data = flex.read_entry_buffer(i, len);
-		auto        grp  = Shape_group::parse(data.get(), len);
+	auto objects = Shape_group::parse_archive(path);
+	for (std::size_t i = 0; i < objects.size(); i++) {
+		auto& grp = objects[i];
 		if (!grp) {
 			std::cerr << "Skipping group " << i << " of '" << path
 			          << "': it is not a group (name, count and members)" << std::endl;

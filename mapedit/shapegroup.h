@@ -93,6 +93,10 @@ public:
 		std::vector<int> members;
 	};
 	static std::optional<Parsed> parse(const std::uint8_t* data, std::size_t len);
+	// Every object of the groups archive at path, in order, parsed. Opened
+	// directly, not through the archive cache, since the editor rewrites
+	// such files while the game is open. Throws the file layer's exceptions.
+	static std::vector<std::optional<Parsed>> parse_archive(const std::string& path);
 
 private:
 	friend class Shape_group_file;

@@ -64,6 +64,25 @@ namespace {
 		return std::to_string(scale * 50) + "%";
 	}
 
+	// A notebook that goes takes its pages out one by one, and the
+	// accessibility layer then asks it for the tab of each page it has just
+	// taken out: a toolkit critical per page while its tabs are shown.
+	// Hidden tabs are not asked for, so every notebook of the builder hides
+	// its tabs as it starts to go, before its pages do, however its window
+	// goes.
+	void hide_tabs_when_destroyed(GtkBuilder* builder) {
+		GSList* objects = gtk_builder_get_objects(builder);
+		for (GSList* it = objects; it; it = it->next) {
+			if (GTK_IS_NOTEBOOK(it->data)) {
+				g_signal_connect(it->data, "destroy", G_CALLBACK(+[](GtkWidget* notebook, gpointer) {
+					                 gtk_notebook_set_show_tabs(GTK_NOTEBOOK(notebook), FALSE);
+				                 }),
+				                 nullptr);
+			}
+		}
+		g_slist_free(objects);
+	}
+
 } // namespace
 
 ZorelStudio::ZorelStudio(int argc, char** argv) {
@@ -123,6 +142,7 @@ ZorelStudio::ZorelStudio(int argc, char** argv) {
 	config->value("config/zstudio/translucent_drawing", translucent_drawing, translucent_drawing);
 	// The interface description and the style sheet.
 	load_builder_file(opts);
+	hide_tabs_when_destroyed(app_xml.get());
 	load_css_file(opts);
 	// The notebook of browsers and the zoom controls.
 	notebook = GTK_WIDGET(gtk_builder_get_object(app_xml.get(), "notebook3"));

@@ -1,11 +1,15 @@
 #include "platform/posixfs.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace platform {
@@ -30,6 +34,21 @@ namespace platform {
 		struct stat sb;
 		return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
 		       sa.st_ino == sb.st_ino;
+	}
+
+	long long free_space(const char* path) {
+		std::string at = path;
+		struct statvfs fs;
+		while (statvfs(at.c_str(), &fs) != 0) {
+			const auto sep = at.find_last_of('/');
+			if (errno != ENOENT || at.empty() || at == "/" || at == ".") {
+				return -1;
+			}
+			at = sep == std::string::npos ? "." : sep == 0 ? "/" : at.substr(0, sep);
+		}
+		const unsigned long long bytes =
+		        static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+		return static_cast<long long>(std::min<unsigned long long>(bytes, LLONG_MAX));
 	}
 
 	long long modification_time_ns(const char* path) {

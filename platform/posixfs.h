@@ -17,6 +17,10 @@ namespace platform {
 	int  remove_path(const char* path);        // 0 or -1, as unlink.
 	int  change_dir(const char* path);
 
+	// The bytes a writer may still put on the file system that holds path,
+	// or the nearest existing folder above it (statvfs: available blocks
+	// times their size); -1 when that cannot be told.
+	long long free_space(const char* path);
 	// The file's modification time in nanoseconds; 0 when it cannot be read.
 	long long modification_time_ns(const char* path);
 	// The absolute path without links, "." or ".."; "" when it cannot be

@@ -258,13 +258,16 @@ void Shapes_vga_file::read_whole_files(Zorel_Game game) {
 			off = in.at_end() ? 0xffff : in.read_u16_le();
 		}
 		for (int shape = 0; shape < n; shape++) {
-			Shape_info&    e   = info[shape];
 			const unsigned off = offsets[static_cast<std::size_t>(shape)];
-			// Tables follow this file's own offset table.
+			// Tables follow this file's own offset table. A shape without
+			// one gets no entry for it: a huge shape count costs nothing.
 			if (off == 0 || off < 2u * static_cast<unsigned>(n) || off + 64 > wihh.size()) {
-				e.weapon_offsets.reset();
+				if (const auto found = info.find(shape); found != info.end()) {
+					found->second.weapon_offsets.reset();
+				}
 				continue;
 			}
+			Shape_info& e    = info[shape];
 			e.weapon_offsets = std::make_unique<std::uint8_t[]>(64);
 			for (int frame = 0; frame < 32; frame++) {
 				const std::uint8_t x        = static_cast<std::uint8_t>(wihh[off + 2 * frame]);

@@ -202,6 +202,37 @@ namespace {
 		length = in->read_u32_le();
 	}
 
+	// The source whose table entry holds shapenum: the newest one with a
+	// non-empty entry (source_index -1), or only that one; -1 when none, or
+	// when the entry taken points past its source, so that nothing of it
+	// can be trusted and the shape has no frames.
+	int source_holding(Shape_sources& srcs, const std::vector<uint32_t>& counts, int shapenum,
+	                   int source_index, uint32_t& offset, uint32_t& length) {
+		auto holds = [&](size_t i) {
+			if (i >= srcs.size() || i >= counts.size() ||
+			    static_cast<uint32_t>(shapenum) >= counts[i]) {
+				return false;
+			}
+			read_table_entry(srcs[i].first.get(), shapenum, offset, length);
+			return offset != 0 && length != 0;
+		};
+		int taken = -1;
+		if (source_index < 0) {
+			for (size_t i = srcs.size(); i-- > 0;) {
+				if (holds(i)) {
+					taken = static_cast<int>(i);
+					break;
+				}
+			}
+		} else if (holds(static_cast<size_t>(source_index))) {
+			taken = source_index;
+		}
+		if (taken >= 0 && uint64_t(offset) + length > srcs[size_t(taken)].first->get_size()) {
+			return -1;
+		}
+		return taken;
+	}
+
 	bool fits16(int64_t v) {
 		return v >= std::numeric_limits<std::int16_t>::min() &&
 		       v <= std::numeric_limits<std::int16_t>::max();
@@ -795,28 +826,9 @@ Shape_frame* Shape::read_frame(Shape_sources& srcs, int shapenum, int framenum,
 	if (shapenum < 0 || framenum < 0 || (counted && num_frames == 0)) {
 		return nullptr;
 	}
-	uint32_t offset = 0;
-	uint32_t length = 0;
-	// Reads the table entry of source i; true when it holds the shape.
-	auto entry_of = [&](size_t i) {
-		if (i >= srcs.size() || i >= counts.size() ||
-		    static_cast<uint32_t>(shapenum) >= counts[i]) {
-			return false;
-		}
-		read_table_entry(srcs[i].first.get(), shapenum, offset, length);
-		return offset != 0 && length != 0;
-	};
-	int taken = -1;
-	if (source_index < 0) {
-		for (size_t i = srcs.size(); i-- > 0;) {
-			if (entry_of(i)) {
-				taken = static_cast<int>(i);
-				break;
-			}
-		}
-	} else if (entry_of(static_cast<size_t>(source_index))) {
-		taken = source_index;
-	}
+	uint32_t  offset = 0;
+	uint32_t  length = 0;
+	const int taken  = source_holding(srcs, counts, shapenum, source_index, offset, length);
 	if (taken < 0) {
 		return nullptr;
 	}
@@ -826,9 +838,6 @@ Shape_frame* Shape::read_frame(Shape_sources& srcs, int shapenum, int framenum,
 	if (!counted) {
 		counted    = true;
 		num_frames = count;
-		if (frames.size() < static_cast<size_t>(count)) {
-			frames.resize(count);
-		}
 	}
 	const int slot = frame->is_rle() ? framenum : framenum % 32;
 	if (slot < count) {
@@ -836,6 +845,11 @@ Shape_frame* Shape::read_frame(Shape_sources& srcs, int shapenum, int framenum,
 		// n and n + 32 share a slot.
 		if (Shape_frame* have = get_frame(slot)) {
 			return have;
+		}
+		// Slots are made as frames are read: a damaged entry may claim
+		// millions of frames.
+		if (frames.size() <= static_cast<size_t>(slot)) {
+			frames.resize(static_cast<size_t>(slot) + 1);
 		}
 		return store_frame(frame, slot);
 	}
@@ -1084,10 +1098,9 @@ bool Vga_file::load(const std::vector<File_locator>& locs, bool reset_imp) {
 		throw file_open_exception(get_system_path(locs[0].name));
 	}
 	if (flex) {
-		shapes.reserve(largest);
-		for (uint32_t i = 0; i < largest; i++) {
-			shapes.push_back(std::make_unique<Shape>());
-		}
+		// Shapes are made when first asked for: a table of many empty or
+		// damaged entries costs one pointer each.
+		shapes.resize(largest);
 		return first_exists;
 	}
 	shape_counts.assign(1, 1);
@@ -1167,7 +1180,14 @@ Shape_frame* Vga_file::get_shape(int shapenum, int framenum) {
 	if (shapenum < 0 || static_cast<size_t>(shapenum) >= shapes.size()) {
 		return nullptr;
 	}
-	Shape* shp = shapes[shapenum].get();
+	if (!shapes[shapenum]) {
+		uint32_t offset = 0;
+		uint32_t length = 0;
+		if (source_holding(sources, shape_counts, shapenum, -1, offset, length) < 0) {
+			return nullptr; // No frames, and no shape made for that.
+		}
+	}
+	Shape* shp = made_shape(shapenum);
 	if (Shape_frame* frame = shp->get_frame(framenum)) {
 		return frame;
 	}
@@ -1195,7 +1215,7 @@ Shape* Vga_file::get_shape_all_frames(int shapenum) {
 		}
 		shp = imported_shapes[imp.shape_index].get();
 	} else if (shapenum >= 0 && static_cast<size_t>(shapenum) < shapes.size()) {
-		shp = shapes[shapenum].get();
+		shp = made_shape(shapenum);
 	} else {
 		return nullptr;
 	}
@@ -1214,12 +1234,10 @@ Shape* Vga_file::new_shape(int shapenum) {
 		if (!flex) {
 			return nullptr;
 		}
-		while (shapes.size() <= static_cast<size_t>(shapenum)) {
-			shapes.push_back(std::make_unique<Shape>());
-		}
-		return shapes.back().get();
+		shapes.resize(static_cast<size_t>(shapenum) + 1);
+		return made_shape(shapenum);
 	}
-	Shape* shp = shapes[shapenum].get();
+	Shape* shp = made_shape(shapenum);
 	shp->clear();
 	shp->set_modified(true);
 	return shp;
@@ -1233,10 +1251,18 @@ int Vga_file::get_num_frames(int shapenum) const {
 		}
 		return imported_shapes[imp.shape_index]->get_num_frames();
 	}
-	if (shapenum < 0 || static_cast<size_t>(shapenum) >= shapes.size()) {
+	if (shapenum < 0 || static_cast<size_t>(shapenum) >= shapes.size() || !shapes[shapenum]) {
 		return 0;
 	}
 	return shapes[shapenum]->get_num_frames();
+}
+
+Shape* Vga_file::made_shape(int shapenum) {
+	auto& slot = shapes[static_cast<size_t>(shapenum)];
+	if (!slot) {
+		slot = std::make_unique<Shape>();
+	}
+	return slot.get();
 }
 
 bool Vga_file::load_imports(const File_locator&                     file,

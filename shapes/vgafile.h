@@ -286,13 +286,18 @@ public:
 	static constexpr int max_shapes = 2048;
 
 protected:
+	// The shape of that number (within the file), made empty when first
+	// asked for.
+	Shape* made_shape(int shapenum);
+
 	Shape_sources                      sources;
 	Shape_sources                      imported_sources;
 	std::map<int, Imported_shape_data> imported_shape_table;
 	int                                drag_type = SF_OTHER;
 	std::vector<std::uint32_t>         shape_counts;
 	std::vector<std::uint32_t>         imported_counts;
-	// Held by pointer, so that growing the file keeps handed-out shapes.
+	// Held by pointer, so that growing the file keeps handed-out shapes;
+	// null until the shape is first asked for.
 	std::vector<std::unique_ptr<Shape>> shapes;
 	std::vector<std::unique_ptr<Shape>> imported_shapes;
 	bool                                flex = true;

@@ -12,4 +12,5 @@ fi
   googletest libgtest-dev libgmock-dev \
   zlib1g-dev libpng-dev libfreetype-dev libicu-dev libminizip-dev \
   libfontconfig-dev fonts-dejavu-core \
-  libgtk-3-dev xvfb xauth adwaita-icon-theme
+  libgtk-3-dev xvfb xauth adwaita-icon-theme \
+  dbus-bin dbus-daemon at-spi2-core

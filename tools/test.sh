@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the normal build, the sanitizer build (any
-# AddressSanitizer or UndefinedBehaviorSanitizer report fails it), the
-# bounded fuzz run and a smoke run of the benchmarks.
+# Builds and runs every test: the normal build (its start-up, open-game and
+# shut-down GUI tests once more with the accessibility bridge on), the
+# sanitizer build (any AddressSanitizer or UndefinedBehaviorSanitizer report
+# fails it), the bounded fuzz run and a smoke run of the benchmarks.
 # Usage: tools/test.sh [fuzz-seconds-per-target]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,6 +20,8 @@ cmake -G Ninja -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build -j "$jobs"
 echo "== tests"
 "${gui[@]}" ctest --test-dir build --output-on-failure -j "$jobs"
+echo "== GUI tests with the accessibility bridge on"
+tools/a11y-test.sh build
 
 echo "== sanitizer build"
 cmake -G Ninja -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZOREL_SANITIZE=ON >/dev/null

@@ -169,12 +169,12 @@ namespace {
 	// Sizes the face, then gives the shape one frame per code.
 	bool render_face(FT_Face face, Shape* shape, int frame_count, int pixel_height,
 	                 const Glyph_style& st, Glyph_maker make) {
-		if (pixel_height <= 0 || FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixel_height)) != 0) {
+		if (frame_count < 1 || frame_count > max_font_glyphs || pixel_height <= 0 ||
+		    FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixel_height)) != 0) {
 			return false;
 		}
-		const int count = std::max(frame_count, 0);
-		shape->resize(count);
-		for (int c = 0; c < count; c++) {
+		shape->resize(frame_count);
+		for (int c = 0; c < frame_count; c++) {
 			auto frame = make(face, c, st);
 			shape->set_frame(frame ? std::move(frame) : missing_frame(st.bg), c);
 		}

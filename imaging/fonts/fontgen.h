@@ -11,11 +11,15 @@
 
 class Shape;
 
+// The most frames a font shape gets: one per code of a code page.
+constexpr int max_font_glyphs = 256;
+
 // Renders codes 0 .. frame_count - 1 of font_file with FreeType; a name
 // FreeType cannot open is taken as a family name of the system's fonts.
 // True when the shape was filled (every code gets a frame). False when
-// FreeType cannot start, no font answers the name, or the font refuses the
-// pixel size; the shape is then unchanged.
+// frame_count is not 1 .. max_font_glyphs, FreeType cannot start, no font
+// answers the name, or the font refuses the pixel size; the shape is then
+// unchanged.
 bool gen_font_shape(Shape* shape, const char* font_file, int frame_count, int pixel_height,
                     std::uint8_t fg, std::uint8_t bg, int shadow);
 

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <fstream>
+#include <functional>
+#include <sched.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "files/databuf.h"
@@ -289,6 +293,77 @@ TEST_F(Files, RemoveDirectoryStaysInsideItsFolder) {
 	EXPECT_EQ(remove_directory("/"), -1);
 	add_system_path("<A>", "/");
 	EXPECT_EQ(remove_directory("<A>/"), -1);
+}
+
+namespace {
+	// Runs body in a child process shut in jail (chroot, in a user
+	// namespace of its own when not root), so that a fault that reaches the
+	// root can clear only the jail. The child never goes on unless the
+	// jail's marker is at its root. Its result: 0 when body holds, 77 when
+	// no jail could be made, else 1.
+	int run_in_jail(const std::string& jail, const std::function<bool()>& body) {
+		const std::string token = "jail " + jail;
+		write_whole_file(jail + "/jail-marker", token);
+		std::cout.flush();
+		std::cerr.flush();
+		const pid_t pid = fork();
+		if (pid == 0) {
+			bool jailed = chroot(jail.c_str()) == 0;
+			if (!jailed && errno == EPERM && unshare(CLONE_NEWUSER) == 0) {
+				jailed = chroot(jail.c_str()) == 0;
+			}
+			if (!jailed || chdir("/") != 0 || read_whole_file("/jail-marker") != token) {
+				_exit(77);
+			}
+			const bool held = body();
+			std::cerr.flush();
+			_exit(held ? 0 : 1);
+		}
+		int status = 0;
+		if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+			return -1;
+		}
+		return WEXITSTATUS(status);
+	}
+} // namespace
+
+TEST_F(Files, RemoveDirectoryRefusesTheRootInEverySpelling) {
+	// Inside the jail: the marker and a file in /x, links /l -> /x and
+	// /x/l -> /, and /y/z to be removed through "/y/z/..".
+	const std::string jail = dir.file("jail");
+	make_directory((jail + "/x").c_str(), 0755, true);
+	make_directory((jail + "/y/z").c_str(), 0755, true);
+	write_whole_file(jail + "/x/keep", "keep");
+	ASSERT_EQ(symlink("/x", (jail + "/l").c_str()), 0);
+	ASSERT_EQ(symlink("/", (jail + "/x/l").c_str()), 0);
+	const int result = run_in_jail(jail, [] {
+		add_system_path("<R>", "/");
+		bool held = true;
+		for (const char* spelling :
+		     {"", "/", "//", "/.", "/./", "/./.", "/..", "/../", "\\.\\", "\\..", "<R>", "<R>/",
+		      "<R>/..", "<R>/./..", "/x/..", "//x//..//", "/x/./../.", "x/..", ".", "..", "./",
+		      "/l/..", "/x/l/", "/x/l/.", "/x/l/..", "/x/l/./"}) {
+			if (remove_directory(spelling, true) != -1 || !path_exists("/jail-marker") ||
+			    read_whole_file("/x/keep") != "keep") {
+				std::cerr << "the root went or was not refused as \"" << spelling << "\"\n";
+				held = false;
+			}
+		}
+		// Folders named through dots still go; a link as the last name
+		// goes as a link.
+		if (remove_directory("/y/z/..", true) != 0 || path_exists("/y") ||
+		    remove_directory("/x/l", true) != 0 || path_exists("/x/l") ||
+		    read_whole_file("/x/keep") != "keep") {
+			std::cerr << "a folder named through dots, or a link, was not removed\n";
+			held = false;
+		}
+		return held;
+	});
+	if (result == 77) {
+		GTEST_SKIP() << "no chroot jail can be made here";
+	}
+	EXPECT_EQ(result, 0);
+	EXPECT_TRUE(path_exists(jail + "/jail-marker"));
 }
 
 TEST_F(Files, MakeDirectoryCreatesNoAliasNames) {

@@ -5,12 +5,14 @@
 #include <map>
 #include <memory>
 #include <streambuf>
+#include <zlib.h>
 
 #include "files/databuf.h"
 #include "files/utils.h"
 #include "gamemgr/modinstall.h"
 #include "gamemgr/modmgr.h"
 #include "gamemgr/zipsource.h"
+#include "platform/posixfs.h"
 #include "tests/gamemgr/gamefixture.h"
 
 namespace fs = std::filesystem;
@@ -78,10 +80,11 @@ namespace {
 			return path;
 		}
 
-		int install_file(const std::string& path, ModManager* target = nullptr) {
+		int install_file(const std::string& path, ModManager* target = nullptr,
+		                 const Free_space_query& free_space = {}) {
 			testing::internal::CaptureStdout();
 			testing::internal::CaptureStderr();
-			const int result = InstallMod(path, target, games.get());
+			const int result = InstallMod(path, target, games.get(), free_space);
 			out              = testing::internal::GetCapturedStdout();
 			err              = testing::internal::GetCapturedStderr();
 			return result;
@@ -290,6 +293,60 @@ TEST_F(InstallTest, ReinstallReplacesCfgAndPatchFolderOnly) {
 	EXPECT_EQ(read_whole_file(mods + "/mymod/data.txt"), "second");
 	EXPECT_EQ(read_whole_file(mods + "/mymod/keep.txt"), "user's");
 	EXPECT_EQ(read_whole_file(mods + "/other.cfg"), "another mod");
+}
+
+// A mod whose members declare more than the mods folder's file system has
+// free is refused before its old copy is removed or anything is written;
+// one that fits, or where nothing is known of the free space, goes in.
+TEST_F(InstallTest, AModLargerThanTheFreeSpaceWritesNothing) {
+	ASSERT_EQ(install_zip(mymod({{"mymod/patch/old.dat", "old"}})), 0);
+	// A mebibyte of zeros, compressed to a few hundred bytes, and the cfg.
+	const std::string zeros(1 << 20, '\0');
+	const std::string path = write_zip(mymod({{"mymod/patch/zeros.dat", zeros}}));
+	const std::uint64_t declared = zeros.size() + bg_cfg.size();
+	ASSERT_LT(read_whole_file(path).size(), 10000u);
+	const auto before = snapshot(game_dir);
+	std::vector<std::string> asked;
+	const auto free_is = [&asked](long long bytes) {
+		return [&asked, bytes](const std::string& folder) {
+			asked.push_back(folder);
+			return bytes;
+		};
+	};
+	EXPECT_EQ(install_file(path, nullptr, free_is(static_cast<long long>(declared) - 1)), -19);
+	EXPECT_EQ(err, "InstallMod: Mod \"mymod\" needs " + std::to_string(declared) +
+	                       " bytes, but only " + std::to_string(declared - 1) +
+	                       " bytes are free for \"" + mods + "\". Unable to install\n");
+	EXPECT_EQ(asked, std::vector<std::string>{mods});
+	EXPECT_EQ(snapshot(game_dir), before);
+
+	for (const long long free : {static_cast<long long>(declared), -1LL}) {
+		SCOPED_TRACE(free);
+		EXPECT_EQ(install_file(path, nullptr, free_is(free)), 0);
+		EXPECT_EQ(read_whole_file(mods + "/mymod/patch/zeros.dat"), zeros);
+		EXPECT_FALSE(path_exists(mods + "/mymod/patch/old.dat"));
+	}
+	// The system's own figure: this folder has room for a mebibyte.
+	EXPECT_GT(platform::free_space(mods.c_str()), 1 << 20);
+	EXPECT_GT(platform::free_space((mods + "/not/yet/made").c_str()), 1 << 20);
+}
+
+// Data longer than the size a member declares make it damaged: never a
+// file of the declared length (nor a longer one), and the old copy stays.
+TEST_F(InstallTest, DataBeyondTheDeclaredSizeIsADamagedMember) {
+	const std::string data = "1234567890";
+	const auto        crc_of = [](const std::string& bytes) {
+		return static_cast<std::uint32_t>(
+		        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
+	};
+	for (const std::uint32_t crc : {crc_of(data.substr(0, 5)), crc_of(data)}) {
+		SCOPED_TRACE(crc);
+		ASSERT_EQ(install_zip(mymod({{"mymod/data.txt", "old"}})), 0);
+		EXPECT_EQ(install_zip(mymod({raw_member("mymod/data.txt", data, 5, crc)})), -16);
+		EXPECT_EQ(err,
+		          "InstallMod: error trying to extract file \"mymod/data.txt\" from mod zip\n");
+		EXPECT_EQ(read_whole_file(mods + "/mymod/data.txt"), "old");
+	}
 }
 
 TEST_F(InstallTest, DamagedMembersAreNeverWritten) {

@@ -163,6 +163,12 @@ void save_screenshot(GtkWidget* widget, const std::string& name) {
 	if (!gtk_widget_get_realized(widget) || width <= 1 || height <= 1) {
 		return;
 	}
+	// A resize still queued (the accessibility layer queues some as it
+	// describes changes) is laid out first: an unallocated widget cannot
+	// be drawn.
+	if (GtkWidget* top = gtk_widget_get_toplevel(widget); GTK_IS_WINDOW(top)) {
+		gtk_container_check_resize(GTK_CONTAINER(top));
+	}
 	const std::string dir = ZOREL_BUILD_DIR "/test-artifacts";
 	make_directory(dir.c_str(), 0755, true);
 	cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);

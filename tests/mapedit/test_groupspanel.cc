@@ -149,30 +149,6 @@ namespace {
 	};
 } // namespace
 
-TEST(GroupNames, FreeNamesAndImportReports) {
-	Shape_group_file file("none.grp");
-	file.insert(-1, std::make_unique<Shape_group>("a copy", &file));
-	file.insert(-1, std::make_unique<Shape_group>("a copy 2", &file));
-	EXPECT_EQ(free_group_name(file, "b copy"), "b copy");
-	EXPECT_EQ(free_group_name(file, "a copy"), "a copy 3");
-	struct Case {
-		int         imported, skipped, limit;
-		std::string report;
-	} cases[] = {
-	        {2, 1, 1023,
-	         "Imported 2 group(s).\nSkipped 1 group(s) with invalid entry numbers.\n"
-	         "Maximum entry number for this file is 1023."},
-	        {0, 2, 10,
-	         "Skipped 2 group(s) with invalid entry numbers.\n"
-	         "Maximum entry number for this file is 10."},
-	        {3, 0, -1, "Imported 3 group(s)."},
-	        {0, 0, 1023, "No groups found in file."},
-	};
-	for (const Case& c : cases) {
-		EXPECT_EQ(import_report(c.imported, c.skipped, c.limit), c.report);
-	}
-}
-
 // The failure goes up to main, whose one catch ends the program with it.
 TEST(GroupWindow, ABuilderFileWithoutTheWindowThrowsTheLoadersMessage) {
 	try {

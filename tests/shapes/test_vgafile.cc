@@ -134,6 +134,33 @@ TEST_F(Shape_files, a_count_beyond_the_file_gives_fewer_shapes) {
 	}
 }
 
+// An entry that points past its file holds nothing to trust: no frames,
+// no message, and no shape made until one is asked for, which can then be
+// edited.
+TEST_F(Shape_files, an_entry_past_the_file_is_a_shape_without_frames) {
+	std::string bytes = flex_of({rle_shape_entry(1, 10), rle_shape_entry(1, 20), ""});
+	const auto  put32 = [&](std::size_t at, std::uint32_t v) {
+		 for (int i = 0; i < 4; i++) {
+			 bytes[at + i] = static_cast<char>(v >> (8 * i));
+		 }
+	};
+	put32(128 + 8 * 2, static_cast<std::uint32_t>(bytes.size()) - 50);
+	put32(128 + 8 * 2 + 4, 100);
+	write_whole_file(stat("damaged.vga"), bytes);
+	Cerr_capture err;
+	Vga_file     file(stat("damaged.vga").c_str());
+	ASSERT_EQ(file.get_num_shapes(), 3);
+	EXPECT_EQ(file.get_shape(2, 0), nullptr);
+	EXPECT_EQ(file.get_num_frames(2), 0);
+	Shape* past = file.get_shape_all_frames(2);
+	ASSERT_NE(past, nullptr);
+	EXPECT_EQ(past->get_num_frames(), 0);
+	EXPECT_EQ(file.get_shape(2, 0), nullptr);
+	past->add_frame(fixtures::flat_frame(3), 0);
+	EXPECT_NE(file.get_shape(2, 0), nullptr);
+	EXPECT_EQ(err.text.str(), "");
+}
+
 TEST_F(Shape_files, a_file_without_shapes_answers_null) {
 	write_whole_file(stat("empty.vga"), flex_of({}));
 	Vga_file file(stat("empty.vga").c_str());

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -122,8 +123,30 @@ namespace {
 		shape.add_frame(std::make_unique<Shape_frame>(), 0);
 		EXPECT_FALSE(gen_font_shape(&shape, path().c_str(), 66, 13, 7, 255, -1));
 		EXPECT_EQ(shape.get_num_frames(), 1);
-		EXPECT_TRUE(gen_font_shape(&shape, path().c_str(), 0, 8, 7, 255, -1));
-		EXPECT_EQ(shape.get_num_frames(), 0);
+	}
+
+	// A frame count outside 1 .. 256 renders nothing, allocates nothing and
+	// leaves the shape as it was; the bounds themselves are rendered.
+	TEST_F(FontFile, FrameCountOutsideItsBoundLeavesShapeUnchanged) {
+		for (const int count : {INT_MAX, -1, 0, 257, INT_MIN}) {
+			SCOPED_TRACE(count);
+			Shape shape;
+			shape.add_frame(std::make_unique<Shape_frame>(), 0);
+			shape.set_modified(false);
+			EXPECT_FALSE(gen_font_shape(&shape, path().c_str(), count, 8, 7, 255, -1));
+			const std::string bytes = test_font();
+			EXPECT_FALSE(gen_font_shape_data(&shape,
+			                                 reinterpret_cast<const std::uint8_t*>(bytes.data()),
+			                                 bytes.size(), count, 8, 7, 255, -1));
+			EXPECT_EQ(shape.get_num_frames(), 1);
+			EXPECT_NE(shape.get_frame(0), nullptr);
+			EXPECT_FALSE(shape.get_modified());
+		}
+		for (const int count : {1, 256}) {
+			Shape shape;
+			EXPECT_TRUE(gen_font_shape(&shape, path().c_str(), count, 8, 7, 255, -1));
+			EXPECT_EQ(shape.get_num_frames(), count);
+		}
 	}
 
 	TEST(FaceMatch, WantedNameAgainstFullOrStyleName) {
