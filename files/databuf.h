@@ -15,6 +15,19 @@
 
 class ODataSource;
 
+// The little-endian 16-bit forms on bytes in memory, for records edited in
+// place; put_u16_le writes the low 16 bits of v.
+inline std::uint16_t get_u16_le(const std::uint8_t* p) {
+	return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+inline std::int16_t get_i16_le(const std::uint8_t* p) {
+	return static_cast<std::int16_t>(get_u16_le(p));
+}
+inline void put_u16_le(std::uint8_t* p, std::uint32_t v) {
+	p[0] = static_cast<std::uint8_t>(v & 0xff);
+	p[1] = static_cast<std::uint8_t>((v >> 8) & 0xff);
+}
+
 // Abstract input.
 class IDataSource {
 public:

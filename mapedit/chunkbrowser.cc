@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "files/databuf.h"
 #include "mapedit/link.h"
 #include "mapedit/shapefile.h"
 #include "mapedit/shapegroup.h"
@@ -14,19 +15,6 @@
 
 namespace {
 	constexpr unsigned char chunk_header[10] = {0xff, 0xff, 0xff, 0xff, 'z', 'o', 'r', 'l', 0, 0};
-
-	int get_u16(const std::uint8_t* p) {
-		return p[0] | (p[1] << 8);
-	}
-
-	int get_i16(const std::uint8_t* p) {
-		return std::int16_t(std::uint16_t(get_u16(p)));
-	}
-
-	void put_u16(std::uint8_t* p, int v) {
-		p[0] = std::uint8_t(v & 0xff);
-		p[1] = std::uint8_t((v >> 8) & 0xff);
-	}
 
 	Chunk_chooser* self(gpointer user) {
 		return static_cast<Chunk_chooser*>(user);
@@ -114,18 +102,6 @@ int Chunk_chooser::shown_chunk(int i) const {
 	return group ? (*group)[i] : i;
 }
 
-int Chunk_chooser::zoom() const {
-	return settings().zoom;
-}
-
-int Chunk_chooser::view_width() const {
-	return to_logical(gtk_widget_get_allocated_width(get_drawing_area()), zoom());
-}
-
-int Chunk_chooser::view_height() const {
-	return to_logical(gtk_widget_get_allocated_height(get_drawing_area()), zoom());
-}
-
 bool Chunk_chooser::send(Server_message_type type, const std::uint8_t* data, int len) {
 	if (sender) {
 		return sender(int(type), data, len) >= 0;
@@ -156,7 +132,7 @@ const std::uint8_t* Chunk_chooser::fetch_from_engine(int n) {
 		return nullptr;
 	}
 	std::uint8_t msg[2];
-	put_u16(msg, n);
+	put_u16_le(msg, n);
 	if (!send(Server_message_type::send_terrain, msg, 2)) {
 		return nullptr;
 	}
@@ -167,7 +143,7 @@ const std::uint8_t* Chunk_chooser::fetch_from_engine(int n) {
 	std::uint8_t reply[server_max_payload];
 	int          type = -1;
 	const int    len  = receive_server_message(type, reply, int(sizeof reply));
-	if (len < 2 || type != int(Server_message_type::send_terrain) || get_u16(reply) != n) {
+	if (len < 2 || type != int(Server_message_type::send_terrain) || get_u16_le(reply) != n) {
 		return nullptr;
 	}
 	Set_chunk(reply, len);
@@ -197,7 +173,7 @@ void Chunk_chooser::Set_chunk(const std::uint8_t* data, int len) {
 		std::cout << "Set_chunk:  Wrong data length" << std::endl;
 		return;
 	}
-	const int n = get_u16(data), total = get_u16(data + 2);
+	const int n = get_u16_le(data), total = get_u16_le(data + 2);
 	if (n >= total) {
 		std::cout << "Set_chunk:  Bad terrain # (" << n << ") received" << std::endl;
 		return;
@@ -229,17 +205,10 @@ void Chunk_chooser::reset_layout(bool keep_selection_visible) {
 		selected = -1;
 		update_controls();
 	}
-	const int z = zoom();
 	if (vscroll) {
-		const Scroll_range r   = layout.vertical_range(to_logical(config_height, z), z);
-		GtkAdjustment*     adj = gtk_range_get_adjustment(GTK_RANGE(vscroll));
-		gtk_adjustment_configure(adj, r.value, r.lower, r.upper, r.step_increment, r.page_increment,
-		                         r.page_size);
+		set_scroll_ranges(layout, zoom(), false, 0);
 		if (keep_selection_visible) {
-			if (const auto top = layout.scroll_into_view(anchor, to_logical(config_width, z),
-			                                             to_logical(config_height, z))) {
-				gtk_adjustment_set_value(adj, *top);
-			}
+			scroll_to_entry(layout, anchor, zoom());
 		}
 	}
 }
@@ -252,10 +221,7 @@ void Chunk_chooser::vscrolled(int value) {
 void Chunk_chooser::configured() {
 	Shape_draw::configure();
 	GtkWidget* area = get_drawing_area();
-	const int  w = gtk_widget_get_allocated_width(area), h = gtk_widget_get_allocated_height(area);
-	if (w != config_width || h != config_height) {
-		config_width  = w;
-		config_height = h;
+	if (keep_area_size(area)) {
 		reset_layout(true);
 	}
 	render();
@@ -277,7 +243,7 @@ void Chunk_chooser::draw_chunk(Image_buffer8* buf, int n, int x, int y) {
 			const std::uint8_t* p = data + t * per;
 			int                 shape, frame;
 			if (per == 3) {
-				shape = get_u16(p);
+				shape = get_u16_le(p);
 				frame = p[2];
 			} else {
 				shape = p[0] | ((p[1] & 3) << 8);
@@ -342,12 +308,7 @@ void Chunk_chooser::render() {
 
 void Chunk_chooser::show(int x, int y, int w, int h) {
 	Shape_draw::show(x, y, w, h);
-	if (selected < 0 || selected >= layout.entry_count() || !drawing_context) {
-		return;
-	}
-	const Shape_entry& e = layout.entries()[std::size_t(selected)];
-	outline_box(drawing_context, outline_color, zoom(), e.x, e.y - layout.scroll_offset(), e.width,
-	            e.height);
+	outline_selection(drawing_context, outline_color, zoom(), layout);
 }
 
 // --- Selection and controls -----------------------------------------------------------
@@ -380,7 +341,7 @@ void Chunk_chooser::select(int index) {
 	selected        = index;
 	const int    id = get_selected_id();
 	std::uint8_t msg[2];
-	put_u16(msg, id);
+	put_u16_le(msg, id);
 	send(Server_message_type::set_edit_chunk, msg, 2);
 	update_controls();
 	char buf[40];
@@ -421,9 +382,9 @@ void Chunk_chooser::button_pressed(int button, double x, double y, bool, GdkEven
 
 void Chunk_chooser::send_locate(int chunk, bool upwards) {
 	std::uint8_t msg[7];
-	put_u16(msg, chunk);
-	put_u16(msg + 2, pending_delete == chunk ? -1 : locate_x);
-	put_u16(msg + 4, pending_delete == chunk ? -1 : locate_y);
+	put_u16_le(msg, chunk);
+	put_u16_le(msg + 2, pending_delete == chunk ? -1 : locate_x);
+	put_u16_le(msg + 4, pending_delete == chunk ? -1 : locate_y);
 	msg[6] = upwards ? 1 : 0;
 	if (!send(Server_message_type::locate_terrain, msg, 7)) {
 		pending_delete = -1;
@@ -443,13 +404,13 @@ void Chunk_chooser::move(bool upwards) {
 		return;
 	}
 	std::uint8_t msg[2];
-	put_u16(msg, upwards ? c - 1 : c);
+	put_u16_le(msg, upwards ? c - 1 : c);
 	send(Server_message_type::swap_terrain, msg, 2);
 }
 
 void Chunk_chooser::insert_terrain(bool duplicate) {
 	std::uint8_t msg[3];
-	put_u16(msg, -2);
+	put_u16_le(msg, -2);
 	msg[2] = duplicate ? 1 : 0;
 	send(Server_message_type::insert_terrain, msg, 3);
 }
@@ -511,18 +472,18 @@ void Chunk_chooser::locate_reply(const std::uint8_t* data, int len) {
 	if (!data || len < 8) {
 		return;
 	}
-	const int  chunk = get_u16(data);
+	const int  chunk = get_u16_le(data);
 	const bool found = data[7] != 0;
 	if (get_selected_id() == chunk && chunk >= 0) {
 		if (found) {
-			locate_x = get_i16(data + 2);
-			locate_y = get_i16(data + 4);
+			locate_x = get_i16_le(data + 2);
+			locate_y = get_i16_le(data + 4);
 			if (pending_delete >= 0) {
 				alert("Terrain %d is still in use", chunk);
 			}
 		} else if (pending_delete == chunk) {
 			std::uint8_t msg[2];
-			put_u16(msg, chunk);
+			put_u16_le(msg, chunk);
 			send(Server_message_type::delete_terrain, msg, 2);
 		} else {
 			alert("Terrain %d not found.", chunk);
@@ -535,7 +496,7 @@ void Chunk_chooser::swap_reply(const std::uint8_t* data, int len) {
 	if (!data || len < 3 || data[2] == 0) {
 		return;
 	}
-	const int t = get_i16(data);
+	const int t = get_i16_le(data);
 	if (t < 0 || t >= chunk_count - 1) {
 		return;
 	}
@@ -565,7 +526,7 @@ void Chunk_chooser::insert_reply(const std::uint8_t* data, int len) {
 		alert("Terrain insert failed.");
 		return;
 	}
-	const int b = get_i16(data);
+	const int b = get_i16_le(data);
 	if (b < -2 || b >= chunk_count) {
 		return;
 	}
@@ -604,7 +565,7 @@ void Chunk_chooser::delete_reply(const std::uint8_t* data, int len) {
 		alert("Terrain delete failed.");
 		return;
 	}
-	const int d = get_i16(data);
+	const int d = get_i16_le(data);
 	if (d < 0 || d >= chunk_count || d >= int(chunk_cache.size())) {
 		return;
 	}
@@ -646,7 +607,7 @@ bool Chunk_chooser::drag_begun(GdkDragContext* context) {
 	tbuf.fill8(255);
 	draw_chunk(&tbuf, id, 0, 0);
 	std::uint8_t msg[2];
-	put_u16(msg, id);
+	put_u16_le(msg, id);
 	send(Server_message_type::drag_chunk, msg, 2);
 	if (!context) {
 		return true;

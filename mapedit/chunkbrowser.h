@@ -91,9 +91,6 @@ public:
 private:
 	int                 shown_count() const;
 	int                 shown_chunk(int i) const;
-	int                 zoom() const;
-	int                 view_width() const;
-	int                 view_height() const;
 	bool                send(Server_message_type type, const std::uint8_t* data, int len);
 	void                update_controls();
 	void                send_locate(int chunk, bool upwards);

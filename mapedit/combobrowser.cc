@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "files/databuf.h"
 #include "mapedit/comboeditor.h"
 #include "mapedit/link.h"
 #include "mapedit/shapecommands.h"
@@ -16,11 +17,6 @@
 namespace {
 	void on_vscroll(GtkAdjustment* adj, gpointer user) {
 		static_cast<Combo_chooser*>(user)->vscrolled(int(gtk_adjustment_get_value(adj)));
-	}
-
-	void put_i16(std::uint8_t* p, int v) {
-		p[0] = std::uint8_t(v & 0xff);
-		p[1] = std::uint8_t((v >> 8) & 0xff);
 	}
 
 	// The tiles from the hot member to the footprint's right and bottom
@@ -140,18 +136,6 @@ int Combo_chooser::shown_combo(int i) const {
 	return group ? (*group)[i] : i;
 }
 
-int Combo_chooser::zoom() const {
-	return settings().zoom;
-}
-
-int Combo_chooser::view_width() const {
-	return to_logical(gtk_widget_get_allocated_width(get_drawing_area()), zoom());
-}
-
-int Combo_chooser::view_height() const {
-	return to_logical(gtk_widget_get_allocated_height(get_drawing_area()), zoom());
-}
-
 // --- Layout and drawing -------------------------------------------------------------
 
 void Combo_chooser::reset_layout(bool keep_selection_visible) {
@@ -170,16 +154,9 @@ void Combo_chooser::reset_layout(bool keep_selection_visible) {
 		selected = -1;
 		update_controls();
 	}
-	const int          z   = zoom();
-	const Scroll_range r   = layout.vertical_range(to_logical(config_height, z), z);
-	GtkAdjustment*     adj = gtk_range_get_adjustment(GTK_RANGE(vscroll));
-	gtk_adjustment_configure(adj, r.value, r.lower, r.upper, r.step_increment, r.page_increment,
-	                         r.page_size);
+	set_scroll_ranges(layout, zoom(), false, 0);
 	if (keep_selection_visible) {
-		if (const auto top = layout.scroll_into_view(anchor, to_logical(config_width, z),
-		                                             to_logical(config_height, z))) {
-			gtk_adjustment_set_value(adj, *top);
-		}
+		scroll_to_entry(layout, anchor, zoom());
 	}
 }
 
@@ -190,11 +167,7 @@ void Combo_chooser::vscrolled(int value) {
 
 void Combo_chooser::configured() {
 	Shape_draw::configure();
-	GtkWidget* area = get_drawing_area();
-	const int  w = gtk_widget_get_allocated_width(area), h = gtk_widget_get_allocated_height(area);
-	if (w != config_width || h != config_height) {
-		config_width  = w;
-		config_height = h;
+	if (keep_area_size(get_drawing_area())) {
 		reset_layout(true);
 	}
 	render();
@@ -228,12 +201,7 @@ void Combo_chooser::render() {
 
 void Combo_chooser::show(int x, int y, int w, int h) {
 	Shape_draw::show(x, y, w, h);
-	if (selected < 0 || selected >= layout.entry_count() || !drawing_context) {
-		return;
-	}
-	const Shape_entry& e = layout.entries()[std::size_t(selected)];
-	outline_box(drawing_context, outline_color, zoom(), e.x, e.y - layout.scroll_offset(), e.width,
-	            e.height);
+	outline_selection(drawing_context, outline_color, zoom(), layout);
 }
 
 // --- Selection, controls and the mouse --------------------------------------------
@@ -481,11 +449,11 @@ bool Combo_chooser::drag_begun(GdkDragContext* context) {
 		return false;
 	}
 	std::uint8_t msg[10];
-	put_i16(msg, int(c->get_members().size()));
-	put_i16(msg + 2, c->get_footprint_w());
-	put_i16(msg + 4, c->get_footprint_h());
-	put_i16(msg + 6, right);
-	put_i16(msg + 8, below);
+	put_u16_le(msg, int(c->get_members().size()));
+	put_u16_le(msg + 2, c->get_footprint_w());
+	put_u16_le(msg + 4, c->get_footprint_h());
+	put_u16_le(msg + 6, right);
+	put_u16_le(msg + 8, below);
 	if (sender) {
 		sender(int(Server_message_type::drag_combo), msg, 10);
 	} else if (ZorelStudio* s = studio()) {

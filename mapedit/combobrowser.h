@@ -89,9 +89,6 @@ public:
 private:
 	int  shown_count() const;
 	int  shown_combo(int i) const;
-	int  zoom() const;
-	int  view_width() const;
-	int  view_height() const;
 	void update_controls();
 	void unselect();
 	// The list from the archive's entries, the selection kept.

@@ -240,15 +240,8 @@ void Shape_chooser::edit_externally(int tiles, bool by_columns) {
 		rec->by_columns = by_columns;
 		rec->mtime      = export_tiled(path.c_str(), tiles, by_columns);
 	} else if (shp) {
-		rec->frame   = e.frame;
-		Shape* shape = vga_file->get_shape_all_frames(e.shape);
-		if (!shape) {
-			return;
-		}
-		try {
-			write_shape_file(path.c_str(), &shape, 1, true);
-		} catch (const zorel_exception& e) {
-			alert_failure("Error writing '" + path + "'", e);
+		rec->frame = e.frame;
+		if (!write_one_shape(*vga_file, e.shape, path)) {
 			return;
 		}
 		rec->mtime = platform::modification_time_ns(path.c_str());

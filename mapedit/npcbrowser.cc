@@ -37,20 +37,6 @@ namespace {
 		self(user)->request_npc_edit();
 	}
 
-	GtkWidget* with_margins(GtkWidget* w, int left, int right, int top, int bottom) {
-		gtk_widget_set_margin_start(w, left);
-		gtk_widget_set_margin_end(w, right);
-		gtk_widget_set_margin_top(w, top);
-		gtk_widget_set_margin_bottom(w, bottom);
-		return w;
-	}
-
-	void apply_range(GtkWidget* bar, const Scroll_range& r) {
-		GtkAdjustment* adj = gtk_range_get_adjustment(GTK_RANGE(bar));
-		gtk_adjustment_configure(adj, r.value, r.lower, r.upper, r.step_increment, r.page_increment,
-		                         r.page_size);
-	}
-
 	ZorelStudio* studio() {
 		return ZorelStudio::get_instance();
 	}
@@ -146,18 +132,6 @@ int Npc_chooser::frame_count(int shape) const {
 	return vga_file->get_num_frames(shape);
 }
 
-int Npc_chooser::zoom() const {
-	return settings().zoom;
-}
-
-int Npc_chooser::view_width() const {
-	return to_logical(gtk_widget_get_allocated_width(get_drawing_area()), zoom());
-}
-
-int Npc_chooser::view_height() const {
-	return to_logical(gtk_widget_get_allocated_height(get_drawing_area()), zoom());
-}
-
 // --- Layout ---------------------------------------------------------------------------
 
 void Npc_chooser::list_layout(int selected_npc, int selected_frame) {
@@ -229,12 +203,7 @@ void Npc_chooser::reset_layout(bool keep_selection_visible) {
 		selected = -1;
 		set_spin(0, 0, false);
 	}
-	const int z = zoom();
-	apply_range(vscroll, layout.vertical_range(to_logical(config_height, z), z));
-	if (frames_mode) {
-		const double upper = gtk_adjustment_get_upper(gtk_range_get_adjustment(GTK_RANGE(hscroll)));
-		apply_range(hscroll, layout.horizontal_range(view_width(), z, int(upper)));
-	}
+	set_scroll_ranges(layout, zoom(), frames_mode, view_width());
 	if (keep_selection_visible) {
 		scroll_into_view(anchor);
 		if (frames_mode) {
@@ -244,32 +213,14 @@ void Npc_chooser::reset_layout(bool keep_selection_visible) {
 }
 
 void Npc_chooser::scroll_into_view(int index) {
-	const int z = zoom();
-	if (const auto top = layout.scroll_into_view(index, to_logical(config_width, z),
-	                                             to_logical(config_height, z))) {
-		gtk_adjustment_set_value(gtk_range_get_adjustment(GTK_RANGE(vscroll)), *top);
-	}
+	scroll_to_entry(layout, index, zoom());
 }
 
 void Npc_chooser::scroll_frame_into_view() {
-	if (selected < 0 || selected >= layout.entry_count()) {
-		return;
+	if (selected >= 0 && selected < layout.entry_count()) {
+		const int shape = shown_shape(layout.entries()[std::size_t(selected)].shape);
+		scroll_to_frame(layout, vga_file->get_shape_all_frames(shape), view_width());
 	}
-	const Shape_entry& e     = layout.entries()[std::size_t(selected)];
-	const Shape*       shape = vga_file->get_shape_all_frames(shown_shape(e.shape));
-	if (!shape) {
-		return;
-	}
-	const int n  = shape->get_num_frames();
-	int       x0 = 0;
-	for (int j = 0; j < std::min(e.frame, n); j++) {
-		const Shape_frame* fr = shape->get_frame(j);
-		x0 += (fr ? fr->get_width() : 0) + layout.spacing();
-	}
-	const Shape_frame* fr = shape->get_frame(std::clamp(e.frame, 0, std::max(n - 1, 0)));
-	const int          hs = layout.hscroll_for_frame(x0, fr ? fr->get_width() : 0, view_width());
-	layout.set_hscroll(hs);
-	gtk_adjustment_set_value(gtk_range_get_adjustment(GTK_RANGE(hscroll)), hs);
 }
 
 void Npc_chooser::vscrolled(int value) {
@@ -285,15 +236,13 @@ void Npc_chooser::hscrolled(int value) {
 
 void Npc_chooser::configured() {
 	Shape_draw::configure();
-	GtkWidget* area = get_drawing_area();
-	const int  w = gtk_widget_get_allocated_width(area), h = gtk_widget_get_allocated_height(area);
-	if (w == config_width && h == config_height) {
-		render();
-	} else {
-		config_width  = w;
-		config_height = h;
+	GtkWidget* area    = get_drawing_area();
+	const bool resized = keep_area_size(area);
+	if (resized) {
 		reset_layout(true);
-		render();
+	}
+	render();
+	if (resized) {
 		show_status();
 	}
 	if (group) {
@@ -331,12 +280,7 @@ void Npc_chooser::render() {
 
 void Npc_chooser::show(int x, int y, int w, int h) {
 	Shape_draw::show(x, y, w, h);
-	if (selected < 0 || selected >= layout.entry_count() || !drawing_context) {
-		return;
-	}
-	const Shape_entry& e = layout.entries()[std::size_t(selected)];
-	outline_box(drawing_context, outline_color, zoom(), e.x - layout.hscroll_offset(),
-	            e.y - layout.scroll_offset(), e.width, e.height);
+	outline_selection(drawing_context, outline_color, zoom(), layout);
 }
 
 void Npc_chooser::set_background_color(std::uint32_t rgb) {

@@ -92,9 +92,6 @@ private:
 	int  shown_count() const;
 	int  shown_npc(int i) const;
 	int  frame_count(int shape) const;
-	int  zoom() const;
-	int  view_width() const;
-	int  view_height() const;
 	void list_layout(int selected_npc, int selected_frame);
 	void frames_layout();
 	void scroll_into_view(int index);

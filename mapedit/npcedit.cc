@@ -168,8 +168,7 @@ bool parse_npc_flag_name(const char* name, int& word, int& bit) {
 
 namespace {
 	// Calls f(toggle, word, bit) for each flag toggle of table.
-	template <typename F>
-	void for_each_flag_toggle(GtkWidget* table, F f) {
+	template <typename F> void for_each_flag_toggle(GtkWidget* table, F f) {
 		for (GtkWidget* child : children_of(table)) {
 			int word = 0, bit = 0;
 			if (parse_npc_flag_name(name_of(child), word, bit)) {

@@ -1,11 +1,13 @@
 #include "mapedit/objbrowser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iostream>
 
 #include "files/exceptions.h"
 #include "files/utils.h"
+#include "mapedit/browserlayout.h"
 #include "mapedit/dragpayload.h"
 #include "mapedit/responder.h"
 #include "mapedit/shapedraw.h"
@@ -13,6 +15,7 @@
 #include "mapedit/shapegroup.h"
 #include "mapedit/studio.h"
 #include "mapedit/zoom.h"
+#include "shapes/vgafile.h"
 
 namespace {
 	constexpr const char* group_key = "user_data";
@@ -58,14 +61,6 @@ namespace {
 				studio->update_group_windows(grp);
 			}
 		}
-	}
-
-	GtkWidget* with_margins(GtkWidget* w, int left, int right, int top, int bottom) {
-		gtk_widget_set_margin_start(w, left);
-		gtk_widget_set_margin_end(w, right);
-		gtk_widget_set_margin_top(w, top);
-		gtk_widget_set_margin_bottom(w, bottom);
-		return w;
 	}
 
 	// A labelled frame holding a horizontal box, added to the row. The row
@@ -433,6 +428,75 @@ void Object_browser::outline_box(cairo_t* cr, std::uint32_t rgb, int zoom, int b
 	cairo_rectangle(cr, zoom * box_x / 2, zoom * box_y / 2, zoom * box_w / 2, zoom * box_h / 2);
 	cairo_stroke(cr);
 	cairo_restore(cr);
+}
+
+void Object_browser::outline_selection(cairo_t* cr, std::uint32_t rgb, int zoom,
+                                       const Browser_layout& layout) const {
+	if (selected < 0 || selected >= layout.entry_count() || !cr) {
+		return;
+	}
+	const Shape_entry& e = layout.entries()[std::size_t(selected)];
+	outline_box(cr, rgb, zoom, e.x - layout.hscroll_offset(), e.y - layout.scroll_offset(), e.width,
+	            e.height);
+}
+
+namespace {
+	void set_scroll_range(GtkWidget* bar, const Scroll_range& r) {
+		GtkAdjustment* adj = gtk_range_get_adjustment(GTK_RANGE(bar));
+		gtk_adjustment_configure(adj, r.value, r.lower, r.upper, r.step_increment, r.page_increment,
+		                         r.page_size);
+	}
+} // namespace
+
+void Object_browser::set_scroll_ranges(const Browser_layout& layout, int zoom, bool frames,
+                                       int view_width) {
+	set_scroll_range(vscroll, layout.vertical_range(to_logical(config_height, zoom), zoom));
+	if (frames) {
+		const double upper = gtk_adjustment_get_upper(gtk_range_get_adjustment(GTK_RANGE(hscroll)));
+		set_scroll_range(hscroll, layout.horizontal_range(view_width, zoom, int(upper)));
+	}
+}
+
+void Object_browser::scroll_to_entry(const Browser_layout& layout, int index, int zoom) {
+	if (const auto top = layout.scroll_into_view(index, to_logical(config_width, zoom),
+	                                             to_logical(config_height, zoom))) {
+		gtk_adjustment_set_value(gtk_range_get_adjustment(GTK_RANGE(vscroll)), *top);
+	}
+}
+
+void Object_browser::scroll_to_frame(Browser_layout& layout, const Shape* shape, int view_width) {
+	if (selected < 0 || selected >= layout.entry_count() || !shape) {
+		return;
+	}
+	const int frame = layout.entries()[std::size_t(selected)].frame;
+	const int n     = shape->get_num_frames();
+	int       x0    = 0;
+	for (int j = 0; j < std::min(frame, n - 1); j++) {
+		const Shape_frame* fr = shape->get_frame(j);
+		x0 += (fr ? fr->get_width() : 0) + layout.spacing();
+	}
+	const Shape_frame* fr = shape->get_frame(std::clamp(frame, 0, std::max(n - 1, 0)));
+	const int          hs = layout.hscroll_for_frame(x0, fr ? fr->get_width() : 0, view_width);
+	layout.set_hscroll(hs);
+	gtk_adjustment_set_value(gtk_range_get_adjustment(GTK_RANGE(hscroll)), hs);
+}
+
+bool Object_browser::keep_area_size(GtkWidget* area) {
+	const int w = gtk_widget_get_allocated_width(area), h = gtk_widget_get_allocated_height(area);
+	if (w == config_width && h == config_height) {
+		return false;
+	}
+	config_width  = w;
+	config_height = h;
+	return true;
+}
+
+GtkWidget* with_margins(GtkWidget* w, int start, int end, int top, int bottom) {
+	gtk_widget_set_margin_start(w, start);
+	gtk_widget_set_margin_end(w, end);
+	gtk_widget_set_margin_top(w, top);
+	gtk_widget_set_margin_bottom(w, bottom);
+	return w;
 }
 
 bool contains_ignore_case(const char* haystack, const char* needle) {

@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+class Browser_layout;
 class Chunks_file_info;
 class Flex_file_info;
 class Image_file_info;
 class Npcs_file_info;
+class Shape;
 class Shape_group;
 class Shape_group_file;
 class Shape_file_info;
@@ -163,6 +165,26 @@ protected:
 	// the drawing context at the zoom, half a zoom step wide.
 	static void outline_box(cairo_t* cr, std::uint32_t rgb, int zoom, int box_x, int box_y,
 	                        int box_w, int box_h);
+	// Outlines the selected entry of the layout, its box less the scroll
+	// offsets; nothing without a selection or a drawing context.
+	void outline_selection(cairo_t* cr, std::uint32_t rgb, int zoom,
+	                       const Browser_layout& layout) const;
+
+	// --- Scrolling the drawing browsers --------------------------------------
+	// The vertical scrollbar set to the layout's range for the configured
+	// height; with frames, the horizontal one too for the view's width
+	// (logical pixels), keeping its upper end while the layout has no width.
+	void set_scroll_ranges(const Browser_layout& layout, int zoom, bool frames, int view_width);
+	// Scrolls the vertical scrollbar so that the layout's entry index is in
+	// the configured view; no move when it is already.
+	void scroll_to_entry(const Browser_layout& layout, int index, int zoom);
+	// Scrolls the horizontal scrollbar so that the selected entry's frame
+	// of shape (the frames side by side, spaced as the layout spaces them)
+	// is in the view's width; nothing without a selection or a shape.
+	void scroll_to_frame(Browser_layout& layout, const Shape* shape, int view_width);
+	// Keeps the drawing area's allocated size as the configured one; true
+	// when it differs from the one kept before.
+	bool keep_area_size(GtkWidget* area);
 
 	GtkWidget*  status_bar     = nullptr;
 	unsigned    status_context = 0;
@@ -202,6 +224,9 @@ private:
 	Shape_draw*  area_draw = nullptr;
 	Area_signals area_signals;
 };
+
+// The widget, its four margins set, for packing the browsers' rows.
+GtkWidget* with_margins(GtkWidget* w, int start, int end, int top, int bottom);
 
 // Whether needle occurs in haystack, ASCII letters compared without case;
 // an empty needle matches nothing.

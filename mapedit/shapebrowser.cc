@@ -32,20 +32,6 @@ namespace {
 		static_cast<Shape_chooser*>(user)->set_frames_mode(gtk_toggle_button_get_active(button));
 	}
 
-	GtkWidget* with_margins(GtkWidget* w, int left, int right, int top, int bottom) {
-		gtk_widget_set_margin_start(w, left);
-		gtk_widget_set_margin_end(w, right);
-		gtk_widget_set_margin_top(w, top);
-		gtk_widget_set_margin_bottom(w, bottom);
-		return w;
-	}
-
-	void apply_range(GtkWidget* bar, const Scroll_range& r) {
-		GtkAdjustment* adj = gtk_range_get_adjustment(GTK_RANGE(bar));
-		gtk_adjustment_configure(adj, r.value, r.lower, r.upper, r.step_increment, r.page_increment,
-		                         r.page_size);
-	}
-
 	const char* codepage() {
 		const ZorelStudio* studio = ZorelStudio::get_instance();
 		return studio ? studio->get_codepage().c_str() : "ASCII";
@@ -63,25 +49,11 @@ namespace {
 Shape_chooser::Shape_chooser(Vga_file* file, const std::uint8_t* pal, int width, int height,
                              Shape_group* grp, Shape_file_info* info)
     : Object_browser(grp, info), Shape_draw(file, pal, gtk_drawing_area_new()) {
-	GtkWidget* top = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-	g_object_ref_sink(top);
-	set_widget(top);
-
-	GtkWidget* hbox = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-	gtk_box_pack_start(GTK_BOX(top), hbox, TRUE, TRUE, 0);
-	GtkWidget* frame = with_margins(gtk_frame_new(nullptr), 4, 4, 2, 2);
-	gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);
-	gtk_box_pack_start(GTK_BOX(hbox), frame, TRUE, TRUE, 0);
-
-	GtkWidget* area = get_drawing_area();
-	gtk_widget_add_events(area, GDK_EXPOSURE_MASK | GDK_BUTTON1_MOTION_MASK |
-	                                    GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-	                                    GDK_KEY_PRESS_MASK);
-	gtk_widget_set_can_focus(area, TRUE);
-	gtk_widget_set_size_request(area, width, height);
-	with_margins(area, 4, 4, 2, 2);
-	gtk_container_add(GTK_CONTAINER(frame), area);
-	Area_signals signals;
+	GtkWidget*     area       = get_drawing_area();
+	const double   rows       = double((shown_count() + 3) / 4);
+	GtkAdjustment* vadj       = gtk_adjustment_new(0, 0, rows, 1, 1, 1);
+	GtkWidget*     status_row = create_drawing_panel(area, width, height, vadj, GDK_KEY_PRESS_MASK);
+	Area_signals   signals;
 	signals.kind               = "Shape";
 	signals.drag_target        = U7_TARGET_SHAPENAME;
 	signals.drag_id            = U7_TARGET_SHAPEID;
@@ -89,26 +61,16 @@ Shape_chooser::Shape_chooser(Vga_file* file, const std::uint8_t* pal, int width,
 	signals.drag_needs_button1 = true;
 	signals.key_handler        = G_CALLBACK(on_draw_key_press);
 	connect_drawing_area(area, this, signals);
-
-	const double   rows = double((shown_count() + 3) / 4);
-	GtkAdjustment* vadj = gtk_adjustment_new(0, 0, rows, 1, 1, 1);
-	vscroll             = gtk_scrollbar_new(GTK_ORIENTATION_VERTICAL, vadj);
 	g_signal_connect(vadj, "value-changed", G_CALLBACK(on_vscroll), this);
-	gtk_box_pack_start(GTK_BOX(hbox), vscroll, FALSE, TRUE, 0);
 
+	// The horizontal scrollbar under the pictures, shown in frames mode.
 	GtkAdjustment* hadj = gtk_adjustment_new(0, 0, 1600, 8, 16, 16);
 	hscroll             = gtk_scrollbar_new(GTK_ORIENTATION_HORIZONTAL, hadj);
 	g_signal_connect(hadj, "value-changed", G_CALLBACK(on_hscroll), this);
-	gtk_box_pack_start(GTK_BOX(top), hscroll, FALSE, TRUE, 0);
+	gtk_box_pack_start(GTK_BOX(widget), hscroll, FALSE, TRUE, 0);
+	gtk_box_reorder_child(GTK_BOX(widget), hscroll, 1);
 	gtk_widget_set_no_show_all(hscroll, TRUE);
 
-	enable_scroll_controller(area);
-
-	GtkWidget* status_row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-	gtk_box_pack_start(GTK_BOX(top), status_row, FALSE, FALSE, 0);
-	status_bar = with_margins(gtk_statusbar_new(), 4, 4, 2, 2);
-	gtk_box_pack_start(GTK_BOX(status_row), status_bar, TRUE, TRUE, 0);
-	status_context = gtk_statusbar_get_context_id(GTK_STATUSBAR(status_bar), "selection");
 	GtkWidget* frame_label = gtk_label_new("Frame:");
 	gtk_box_pack_start(GTK_BOX(status_row), frame_label, FALSE, FALSE, 4);
 	frame_adjustment = gtk_adjustment_new(0, 0, 16, 1, 0, 0);
@@ -121,11 +83,11 @@ Shape_chooser::Shape_chooser(Vga_file* file, const std::uint8_t* pal, int width,
 	g_signal_connect(frames_toggle, "toggled", G_CALLBACK(on_frames_toggled), this);
 	gtk_box_pack_start(GTK_BOX(status_row), frames_toggle, FALSE, FALSE, 4);
 
-	gtk_box_pack_start(GTK_BOX(top),
+	gtk_box_pack_start(GTK_BOX(widget),
 	                   create_controls(browser_find | browser_locate | browser_locate_quality |
 	                                   browser_locate_frame),
 	                   FALSE, FALSE, 0);
-	gtk_widget_show_all(top);
+	gtk_widget_show_all(widget);
 }
 
 Shape_chooser::~Shape_chooser() {
@@ -154,18 +116,6 @@ int Shape_chooser::frame_count(int shape) const {
 	}
 	vga_file->get_shape(shape, 0); // the count is known once the shape is read
 	return vga_file->get_num_frames(shape);
-}
-
-int Shape_chooser::zoom() const {
-	return settings().zoom;
-}
-
-int Shape_chooser::view_width() const {
-	return to_logical(gtk_widget_get_allocated_width(get_drawing_area()), zoom());
-}
-
-int Shape_chooser::view_height() const {
-	return to_logical(gtk_widget_get_allocated_height(get_drawing_area()), zoom());
 }
 
 int Shape_chooser::get_selected_id() {
@@ -244,15 +194,12 @@ void Shape_chooser::select_member(int pos) {
 
 void Shape_chooser::configured() {
 	Shape_draw::configure();
-	GtkWidget* area = get_drawing_area();
-	const int  w = gtk_widget_get_allocated_width(area), h = gtk_widget_get_allocated_height(area);
-	if (w == config_width && h == config_height) {
-		render();
-	} else {
-		config_width  = w;
-		config_height = h;
+	const bool resized = keep_area_size(get_drawing_area());
+	if (resized) {
 		reset_layout(true);
-		render();
+	}
+	render();
+	if (resized) {
 		show_status();
 	}
 	if (get_drop_callback() != ::shape_dropped) {
@@ -312,13 +259,8 @@ void Shape_chooser::reset_layout(bool keep_selection_visible) {
 	} else {
 		one_frame_layout();
 	}
-	last_shape  = 0;
-	const int z = zoom();
-	apply_range(vscroll, layout.vertical_range(to_logical(config_height, z), z));
-	if (frames_mode) {
-		const double upper = gtk_adjustment_get_upper(gtk_range_get_adjustment(GTK_RANGE(hscroll)));
-		apply_range(hscroll, layout.horizontal_range(view_width(), z, int(upper)));
-	}
+	last_shape = 0;
+	set_scroll_ranges(layout, zoom(), frames_mode, view_width());
 	if (keep_selection_visible) {
 		scroll_into_view(anchor);
 		if (frames_mode) {
@@ -328,32 +270,14 @@ void Shape_chooser::reset_layout(bool keep_selection_visible) {
 }
 
 void Shape_chooser::scroll_into_view(int index) {
-	const int z = zoom();
-	if (const auto top = layout.scroll_into_view(index, to_logical(config_width, z),
-	                                             to_logical(config_height, z))) {
-		gtk_adjustment_set_value(gtk_range_get_adjustment(GTK_RANGE(vscroll)), *top);
-	}
+	scroll_to_entry(layout, index, zoom());
 }
 
 void Shape_chooser::scroll_frame_into_view() {
-	if (selected < 0 || selected >= layout.entry_count()) {
-		return;
+	if (selected >= 0 && selected < layout.entry_count()) {
+		scroll_to_frame(layout, vga_file->get_shape_all_frames(layout.entries()[selected].shape),
+		                view_width());
 	}
-	const Shape_entry& e     = layout.entries()[selected];
-	const Shape*       shape = vga_file->get_shape_all_frames(e.shape);
-	if (!shape) {
-		return;
-	}
-	const int n  = shape->get_num_frames();
-	int       x0 = 0;
-	for (int j = 0; j < std::min(e.frame, n - 1); j++) {
-		const Shape_frame* fr = shape->get_frame(j);
-		x0 += (fr ? fr->get_width() : 0) + layout.spacing();
-	}
-	const Shape_frame* fr = shape->get_frame(std::clamp(e.frame, 0, std::max(n - 1, 0)));
-	const int          hs = layout.hscroll_for_frame(x0, fr ? fr->get_width() : 0, view_width());
-	layout.set_hscroll(hs);
-	gtk_adjustment_set_value(gtk_range_get_adjustment(GTK_RANGE(hscroll)), hs);
 }
 
 void Shape_chooser::vscrolled(int value) {
@@ -413,21 +337,7 @@ void Shape_chooser::render() {
 
 void Shape_chooser::show(int x, int y, int w, int h) {
 	Shape_draw::show(x, y, w, h);
-	if (selected < 0 || selected >= layout.entry_count() || !drawing_context) {
-		return;
-	}
-	const Shape_entry& e = layout.entries()[selected];
-	const int          z = zoom();
-	const Pixel_rect   r = to_widget(Pixel_rect{e.x - layout.hscroll_offset(),
-                                              e.y - layout.scroll_offset(), e.width, e.height},
-	                                 z);
-	cairo_save(drawing_context);
-	cairo_set_source_rgb(drawing_context, ((outline_color >> 16) & 255) / 255.0,
-	                     ((outline_color >> 8) & 255) / 255.0, (outline_color & 255) / 255.0);
-	cairo_set_line_width(drawing_context, z * 0.5);
-	cairo_rectangle(drawing_context, r.x, r.y, r.w, r.h);
-	cairo_stroke(drawing_context);
-	cairo_restore(drawing_context);
+	outline_selection(drawing_context, outline_color, zoom(), layout);
 }
 
 void Shape_chooser::send_selection(int shape, int frame) {
@@ -580,25 +490,17 @@ std::string Shape_chooser::status_for_selection() {
 }
 
 void Shape_chooser::show_status() {
-	GtkStatusbar* bar = GTK_STATUSBAR(status_bar);
-	if (status_id >= 0) {
-		gtk_statusbar_remove(bar, status_context, guint(status_id));
-		status_id = -1;
-	}
-	status_text.clear();
-	if (selected < 0 || selected >= layout.entry_count()) {
-		if (layout.entries().empty() || group) {
-			return;
-		}
+	if (selected >= 0 && selected < layout.entry_count()) {
+		set_status(status_for_selection());
+	} else if (layout.entries().empty() || group) {
+		set_status("");
+	} else {
 		const int first = layout.entries()[layout.rows()[layout.first_row()].index].shape;
 		char      buf[80];
 		std::snprintf(buf, sizeof buf, "Shapes %d to %d (0x%03x to 0x%03x)", first, last_shape,
 		              first, last_shape);
-		status_text = buf;
-	} else {
-		status_text = cut_status_text(status_for_selection());
+		set_status(buf);
 	}
-	status_id = int(gtk_statusbar_push(bar, status_context, status_text.c_str()));
 }
 
 bool is_font_file_name(const std::string& name) {

@@ -93,11 +93,9 @@ public:
 	int                   get_last_shape() const { return last_shape; }
 	int                   get_default_frame() const { return default_frame; }
 	Shapes_vga_file*      get_shapes_file() const { return shapes_file; }
-	// The text on the status bar, empty when none.
-	const std::string& get_status_text() const { return status_text; }
-	GtkWidget*         get_frame_spin() const { return frame_spin; }
-	GtkWidget*         get_frames_toggle() const { return frames_toggle; }
-	GtkWidget*         get_status_bar() const { return status_bar; }
+	GtkWidget* get_frame_spin() const { return frame_spin; }
+	GtkWidget* get_frames_toggle() const { return frames_toggle; }
+	GtkWidget* get_status_bar() const { return status_bar; }
 
 	// Handlers.
 	void configured() override;
@@ -109,9 +107,6 @@ private:
 	int  shown_count() const;
 	int  shown_shape(int i) const;
 	int  frame_count(int shape) const;
-	int  zoom() const;
-	int  view_width() const;
-	int  view_height() const;
 	void one_frame_layout();
 	void frames_layout();
 	void scroll_into_view(int index);
@@ -124,8 +119,6 @@ private:
 	std::string status_for_selection();
 
 	Shapes_vga_file* shapes_file      = nullptr;
-	GtkWidget*       status_bar       = nullptr;
-	unsigned         status_context   = 0;
 	GtkWidget*       frame_spin       = nullptr;
 	GtkAdjustment*   frame_adjustment = nullptr;
 	GtkWidget*       frames_toggle    = nullptr;
@@ -133,8 +126,6 @@ private:
 	Browser_layout   layout{4};
 	int              last_shape  = 0;
 	bool             frames_mode = false;
-	int              status_id   = -1;
-	std::string      status_text;
 	Server_sender    sender;
 	Zorel_Game       game_type = DEVEL_GAME;
 	// Set while the code moves the frame spin, so only a user's pick holds

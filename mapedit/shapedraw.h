@@ -17,6 +17,7 @@
 #include "imaging/ibuf8.h"
 #include "mapedit/combo.h"
 #include "mapedit/dragpayload.h"
+#include "mapedit/zoom.h"
 
 class Animation_info;
 class Shape_frame;
@@ -98,6 +99,11 @@ public:
 	Shape_draw*        next_drawer() const { return next; }
 	// The settings now in force.
 	static Draw_settings settings();
+	// The zoom in force, and the drawing area's allocated size in logical
+	// pixels at it: what the browsers lay out and scroll in.
+	static int zoom() { return settings().zoom; }
+	int        view_width() const;
+	int        view_height() const;
 	// The random numbers of every drawer: minimal standard, seeded with 1.
 	static std::minstd_rand& random();
 
@@ -125,5 +131,13 @@ private:
 
 	static Shape_draw* drawers;
 };
+
+inline int Shape_draw::view_width() const {
+	return to_logical(gtk_widget_get_allocated_width(drawing_area), zoom());
+}
+
+inline int Shape_draw::view_height() const {
+	return to_logical(gtk_widget_get_allocated_height(drawing_area), zoom());
+}
 
 #endif

@@ -380,15 +380,21 @@ void export_shape(Shape_chooser& chooser, const char* chosen) {
 	if (!selected_entry(chooser, shnum, frnum)) {
 		return;
 	}
-	Shape* shape = chooser.get_vga_file()->get_shape_all_frames(shnum);
+	write_one_shape(*chooser.get_vga_file(), shnum, path);
+}
+
+bool write_one_shape(Vga_file& vga, int shnum, const std::string& path) {
+	Shape* shape = vga.get_shape_all_frames(shnum);
 	if (!shape) {
-		return;
+		return false;
 	}
 	try {
 		write_shape_file(path.c_str(), &shape, 1, true);
 	} catch (const zorel_exception& e) {
 		alert_failure("Error writing '" + path + "'", e);
+		return false;
 	}
+	return true;
 }
 
 bool shp_fits(bool flat, std::uint64_t size, std::uint32_t first, std::uint32_t second) {

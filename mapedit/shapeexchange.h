@@ -13,6 +13,7 @@
 class Shape_chooser;
 class Shape_file_info;
 class Shape_frame;
+class Vga_file;
 
 // Maps the colours of an imported picture onto game colours 0 to 254: the
 // nearest by the sum of squared differences, the lowest index on ties.
@@ -70,6 +71,10 @@ void import_all_frames(Shape_chooser& chooser, const char* name, int shnum);
 std::string series_base(const std::string& name);
 // The selected shape to a .shp file (appended when missing).
 void export_shape(Shape_chooser& chooser, const char* path);
+// Shape shnum of vga, all its frames, as a .shp file at path; false when
+// the file has no such shape or it cannot be written (which the message
+// box says).
+bool write_one_shape(Vga_file& vga, int shnum, const std::string& path);
 // The selected shape read whole from a .shp file that passes the size test.
 void import_shape(Shape_chooser& chooser, const char* path);
 // Whether a .shp file of size bytes, starting with the two 32-bit values,

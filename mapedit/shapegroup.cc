@@ -153,9 +153,13 @@ void Shape_group::compute_builtin() {
 	}
 }
 
-std::vector<std::optional<Shape_group::Parsed>>
-Shape_group::parse_archive(const std::string& path) {
-	U7DataFile<Flex>                   flex{File_locator(path)};
+std::vector<std::optional<Shape_group::Parsed>> Shape_group::parse_archive(const std::string& path,
+                                                                           std::string* title) {
+	U7DataFile<Flex> flex{File_locator(path)};
+	if (title) {
+		const char* text = flex.get_header().title;
+		title->assign(text, std::find(text, text + sizeof flex.get_header().title, '\0'));
+	}
 	const auto                         count = static_cast<std::uint32_t>(flex.entry_count());
 	std::vector<std::optional<Parsed>> objects;
 	for (std::uint32_t i = 0; i < count; i++) {
@@ -231,6 +235,7 @@ void Shape_group_file::read() {
 			// Not our archive, or unreadable: the data file still opens, and
 			// the file is only replaced when the user saves groups.
 			groups.clear();
+			title = flex_title;
 			report(std::string(e.what()) +
 			       ". Its groups are not shown; saving groups replaces it.");
 		}
@@ -239,7 +244,8 @@ void Shape_group_file::read() {
 }
 
 void Shape_group_file::read(const std::string& path) {
-	auto objects = Shape_group::parse_archive(path);
+	// Saving groups that did not change must give the file back as it was.
+	auto objects = Shape_group::parse_archive(path, &title);
 	for (std::size_t i = 0; i < objects.size(); i++) {
 		auto& grp = objects[i];
 		if (!grp) {
@@ -316,7 +322,7 @@ Shape_group* Shape_group_file::get_builtin(int list_position, const std::string&
 }
 
 bool Shape_group_file::write(ODataSource& out) const {
-	Flex_writer writer(out, flex_title, groups.size());
+	Flex_writer writer(out, title, groups.size());
 	for (const auto& grp : groups) {
 		grp->write(out);
 		writer.finish_object();

@@ -95,8 +95,10 @@ public:
 	static std::optional<Parsed> parse(const std::uint8_t* data, std::size_t len);
 	// Every object of the groups archive at path, in order, parsed. Opened
 	// directly, not through the archive cache, since the editor rewrites
-	// such files while the game is open. Throws the file layer's exceptions.
-	static std::vector<std::optional<Parsed>> parse_archive(const std::string& path);
+	// such files while the game is open; title, when given, receives the
+	// archive's title. Throws the file layer's exceptions.
+	static std::vector<std::optional<Parsed>> parse_archive(const std::string& path,
+	                                                        std::string*       title = nullptr);
 
 private:
 	friend class Shape_group_file;
@@ -161,8 +163,9 @@ public:
 	// modified; on any failure the previous file stays, the alert
 	// "Error writing '<PATCH>/<name>'" is shown and modified stays set.
 	bool write();
-	// The archive of the user groups, as write() stores it; false when a
-	// write to out failed.
+	// The archive of the user groups, as write() stores it, titled as the
+	// file read had it (flex_title for a file read from nowhere); false
+	// when a write to out failed.
 	[[nodiscard]] bool write(ODataSource& out) const;
 
 private:
@@ -173,6 +176,7 @@ private:
 	void report(const std::string& message, const std::exception& failure) const;
 
 	std::string                               name;
+	std::string                               title = flex_title;
 	Shape_group_env*                          env;
 	std::vector<std::unique_ptr<Shape_group>> groups;   // user groups, in file order
 	std::vector<std::unique_ptr<Shape_group>> builtins; // indexed by type

@@ -95,8 +95,8 @@ Answer Shown_colour_chooser::accept(const Question& question) {
 	}
 	++asked;
 	const GdkRGBA start = {((question.colour >> 16) & 0xff) / 255.0,
-	                       ((question.colour >> 8) & 0xff) / 255.0, (question.colour & 0xff) / 255.0,
-	                       1.0};
+	                       ((question.colour >> 8) & 0xff) / 255.0,
+	                       (question.colour & 0xff) / 255.0, 1.0};
 	gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(dialog), &start);
 	GdkRGBA chosen;
 	gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(dialog), &chosen);
@@ -227,6 +227,13 @@ void Studio_test::write_demo_game_config() {
 void Studio_test::write_demo_game_copy_config() {
 	write_config("<default_game>testgame</default_game>");
 	std::filesystem::copy(std::string(ZOREL_DEMO_GAME) + "/static", home.file("testgame/static"),
+	                      std::filesystem::copy_options::recursive |
+	                              std::filesystem::copy_options::overwrite_existing);
+}
+
+void Studio_test::write_whole_demo_game_copy_config() {
+	write_demo_game_copy_config();
+	std::filesystem::copy(std::string(ZOREL_DEMO_GAME) + "/patch", home.file("testgame/patch"),
 	                      std::filesystem::copy_options::recursive |
 	                              std::filesystem::copy_options::overwrite_existing);
 }

@@ -137,6 +137,8 @@ protected:
 	// The same with a copy of the demo game's static folder, for tests
 	// whose editor may write there.
 	void write_demo_game_copy_config();
+	// The same with the demo game's patch folder copied as well.
+	void write_whole_demo_game_copy_config();
 	// Builds the application object (writing the default configuration
 	// first when none was written).
 	ZorelStudio& start(std::vector<std::string> extra = {});

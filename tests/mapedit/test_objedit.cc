@@ -18,22 +18,6 @@
 #include "tests/mapedit/mapobjkit.h"
 
 namespace {
-	Bytes object(std::uint64_t handle, int tx, int ty, int tz, int shape, int frame, int quality,
-	             const std::string& name) {
-		return Engine_payload()
-		        .u64(handle)
-		        .i32(tx)
-		        .i32(ty)
-		        .i32(tz)
-		        .i32(shape)
-		        .i32(frame)
-		        .i32(quality)
-		        .text(name)
-		        .bytes();
-	}
-	Bytes container(const Bytes& obj, int resistance, bool invisible, bool take) {
-		return Engine_payload().raw(obj).u8(resistance).u8(invisible).u8(take).bytes();
-	}
 	std::uint64_t handle_of(const Bytes& payload) {
 		std::uint64_t h = 0;
 		for (int i = 7; i >= 0; --i) {
@@ -80,7 +64,7 @@ TEST_F(ObjectEditors, WhatTheEngineSendsGoesBackAsItCame) {
 		const char* okay;
 		Bytes       expected; // empty: the payload
 	};
-	const Bytes past_object = object(0x55, 4000, -3, 20, 2000, 50, 5000, "Bo\x81x");
+	const Bytes past_object = engine_object(0x55, 4000, -3, 20, 2000, 50, 5000, "Bo\x81x");
 	const Bytes barge       = engine_barge(0x99, 10, -1, 2, 961, 0, 8, 4, 3);
 	const Bytes past_barge  = engine_barge(0x9a, 1, 2, 3, 4, 5, 300, -2, 6);
 	auto        minus_ones  = [](Bytes b) {
@@ -100,7 +84,7 @@ TEST_F(ObjectEditors, WhatTheEngineSendsGoesBackAsItCame) {
 	        {"an object past the widgets", 1, past_object, "obj_okay_btn", {}},
 	        {"a container past the widgets",
 	         40,
-	         container(past_object, 255, false, true),
+	         engine_container(past_object, 255, false, true),
 	         "cont_okay_btn",
 	         {}},
 	        {"a barge past the widgets", 36, past_barge, "barge_okay_btn", minus_ones(past_barge)},
@@ -126,7 +110,7 @@ TEST_F(ObjectEditors, WhatTheEngineSendsGoesBackAsItCame) {
 
 TEST_F(ObjectEditors, InvalidShapesAreRefusedAndFailedSendsKeepTheEdits) {
 	// Shape 100 is shown as it came and refused, never sent as 150.
-	arrives(1, object(0x61, 1, 2, 0, 100, 0, 0, "Rock"));
+	arrives(1, engine_object(0x61, 1, 2, 0, 100, 0, 0, "Rock"));
 	EXPECT_EQ(spin("obj_shape"), 100);
 	for (int shape : {100, 149, 2048}) {
 		SCOPED_TRACE(shape);
@@ -170,7 +154,7 @@ TEST_F(ObjectEditors, TheFrameBoundCountsTheReflectedFrames) {
 	EXPECT_EQ(object_frame_bound(shapes(), eight), 39);
 	EXPECT_EQ(object_frame_bound(shapes(), shapes()->get_num_shapes()), -1);
 	EXPECT_EQ(object_frame_bound(shapes(), 5000), -1);
-	arrives(1, object(0x70, 1, 2, 0, eight, 3, 0, "Eight"));
+	arrives(1, engine_object(0x70, 1, 2, 0, eight, 3, 0, "Eight"));
 	double low = 0, high = 0;
 	gtk_spin_button_get_range(GTK_SPIN_BUTTON(widget("obj_frame")), &low, &high);
 	EXPECT_EQ(high, 39);
@@ -195,7 +179,7 @@ TEST_F(ObjectEditors, TheFrameBoundCountsTheReflectedFrames) {
 	studio->set_game("testgame", "");
 	EXPECT_FALSE(visible("obj_window"));
 	EXPECT_EQ(studio->get_obj_editor()->get_preview(), nullptr);
-	const Bytes again = object(0x71, 1, 2, 0, eight, 3, 0, "Eight");
+	const Bytes again = engine_object(0x71, 1, 2, 0, eight, 3, 0, "Eight");
 	studio->open_obj_window(again.data(), int(again.size()));
 	EXPECT_TRUE(visible("obj_window"));
 	EXPECT_NE(studio->get_obj_editor()->get_preview(), nullptr);
@@ -207,8 +191,8 @@ TEST_F(ObjectEditors, AnObjectArrivingOverChangesAsksAndNoKeepsTheOldHandle) {
 	save_screenshot(widget("cont_window"), "cont_window");
 	set_spin("cont_resistance", 99);
 	responder->answer_choice(2);
-	ASSERT_TRUE(
-	        engine->send_frame(40, container(object(0x80, 0, 0, 0, 500, 0, 0, "Sack"), 0, 0, 0)));
+	ASSERT_TRUE(engine->send_frame(
+	        40, engine_container(engine_object(0x80, 0, 0, 0, 500, 0, 0, "Sack"), 0, 0, 0)));
 	ASSERT_TRUE(wait_until([&] { return !responder->asked().empty(); }));
 	EXPECT_EQ(shown().back(), "Container has unsaved changes. Discard them?");
 	EXPECT_EQ(studio->get_cont_editor()->get_handle(), 0x0102030405060708ull);

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "mapedit/shapeedit_pages.h"
@@ -26,13 +25,7 @@ namespace {
 			if (IsSkipped()) {
 				return;
 			}
-			write_config("<default_game>testgame</default_game>");
-			for (const char* folder : {"/static", "/patch"}) {
-				std::filesystem::copy(std::string(ZOREL_DEMO_GAME) + folder,
-				                      home.file(std::string("testgame") + folder),
-				                      std::filesystem::copy_options::recursive |
-				                              std::filesystem::copy_options::overwrite_existing);
-			}
+			write_whole_demo_game_copy_config();
 			start();
 			ASSERT_TRUE(studio->game_is_open());
 			misc_before = get_num_misc_names();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -101,6 +102,21 @@ TEST_F(Groups, written_file_layout_and_round_trip) {
 	EXPECT_EQ(back->get(1)->get_name(), "");
 	EXPECT_EQ(members_of(*back->get(1)), (std::vector<int>{4464, 2}));
 	EXPECT_TRUE(env.alerts.empty());
+}
+
+TEST_F(Groups, groups_saved_unchanged_keep_the_title_their_file_had) {
+	const std::vector<std::string> objects = {object("Trees", {300, 301}), object("Walls", {150})};
+	for (const std::string& title :
+	     {std::string("Written by another tool"), std::string(), std::string(80, 'T')}) {
+		std::string bytes = make_flex(objects);
+		bytes.replace(0, title.size(), title);
+		write_whole_file(static_file("shapes.vga.grp"), bytes);
+		std::remove(patch_file("shapes.vga.grp").c_str());
+		auto file = open();
+		ASSERT_EQ(file->size(), 2) << title;
+		ASSERT_TRUE(file->write());
+		EXPECT_EQ(written(), bytes) << title;
+	}
 }
 
 TEST_F(Groups, reading_keeps_members_as_stored_and_patch_replaces_static) {

@@ -513,26 +513,30 @@ Engine_payload& Engine_payload::raw(const Bytes& b) {
 	return *this;
 }
 
-Bytes engine_box_object() {
+Bytes engine_object(std::uint64_t handle, int tx, int ty, int tz, int shape, int frame, int quality,
+                    const std::string& name) {
 	return Engine_payload()
-	        .u64(0x0102030405060708ull)
-	        .i32(100)
-	        .i32(200)
-	        .i32(3)
-	        .i32(150)
-	        .i32(2)
-	        .i32(7)
-	        .text("Box")
+	        .u64(handle)
+	        .i32(tx)
+	        .i32(ty)
+	        .i32(tz)
+	        .i32(shape)
+	        .i32(frame)
+	        .i32(quality)
+	        .text(name)
 	        .bytes();
 }
 
+Bytes engine_container(const Bytes& object, int resistance, bool invisible, bool okay_to_take) {
+	return Engine_payload().raw(object).u8(resistance).u8(invisible).u8(okay_to_take).bytes();
+}
+
+Bytes engine_box_object() {
+	return engine_object(0x0102030405060708ull, 100, 200, 3, 150, 2, 7, "Box");
+}
+
 Bytes engine_box_container(int resistance, bool invisible, bool okay_to_take) {
-	return Engine_payload()
-	        .raw(engine_box_object())
-	        .u8(resistance)
-	        .u8(invisible)
-	        .u8(okay_to_take)
-	        .bytes();
+	return engine_container(engine_box_object(), resistance, invisible, okay_to_take);
 }
 
 Bytes engine_barge(std::uint64_t handle, int tx, int ty, int tz, int shape, int frame, int xtiles,

@@ -198,6 +198,11 @@ private:
 	Bytes           data;
 };
 
+// An object (type 1), its name in the game's code page.
+Bytes engine_object(std::uint64_t handle, int tx, int ty, int tz, int shape, int frame, int quality,
+                    const std::string& name);
+// An object as a container with resistance, invisible, okay to take (type 40).
+Bytes engine_container(const Bytes& object, int resistance, bool invisible, bool okay_to_take);
 // The "Box" object: handle 0x0102030405060708 at tile (100, 200, 3), shape
 // 150, frame 2, quality 7, named "Box" (type 1).
 Bytes engine_box_object();
