@@ -84,14 +84,13 @@ Chunk_chooser::Chunk_chooser(Vga_file* shapes, std::istream* chunks, const std::
 	gtk_box_pack_start(GTK_BOX(get_widget()),
 	                   create_controls(group ? browser_locate : browser_locate | browser_move),
 	                   FALSE, FALSE, 0);
-	gtk_widget_show_all(widget);
+	gtk_widget_show_all(get_widget());
 	update_controls();
 }
 
 Chunk_chooser::~Chunk_chooser() {
 	drawing_area = nullptr;
-	gtk_widget_destroy(widget);
-	g_object_unref(widget);
+	widget.reset();
 }
 
 int Chunk_chooser::shown_count() const {
@@ -612,9 +611,7 @@ bool Chunk_chooser::drag_begun(GdkDragContext* context) {
 	if (!context) {
 		return true;
 	}
-	GdkPixbuf* pixbuf = buffer_pixbuf(tbuf);
-	gtk_drag_set_icon_pixbuf(context, pixbuf, 126, 126);
-	g_object_unref(pixbuf);
+	gtk_drag_set_icon_pixbuf(context, buffer_pixbuf(tbuf).get(), 126, 126);
 	return true;
 }
 

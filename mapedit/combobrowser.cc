@@ -73,14 +73,13 @@ Combo_chooser::Combo_chooser(Vga_file* shapes, Flex_file_info* file, const std::
 	// The controls have a row of their own, where they can wrap.
 	gtk_box_pack_start(GTK_BOX(get_widget()), create_controls(browser_find | browser_move), FALSE,
 	                   FALSE, 0);
-	gtk_widget_show_all(widget);
+	gtk_widget_show_all(get_widget());
 	update_controls();
 }
 
 Combo_chooser::~Combo_chooser() {
 	drawing_area = nullptr;
-	gtk_widget_destroy(widget);
-	g_object_unref(widget);
+	widget.reset();
 }
 
 // --- The list ---------------------------------------------------------------------

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "mapedit/gobject_ptr.h"
+
 namespace {
 	// A UTF-8 sequence is at most this long; a shorter invalid tail may be
 	// the start of a character the next read completes.
@@ -58,15 +60,14 @@ bool Exec_panel::exec(const char* program, const char* const argv[]) {
 	}
 	gtk_text_buffer_set_text(gtk_text_view_get_buffer(view), "", 0);
 	(void)program; // argv[0] names it; the search path finds it.
-	GError* error = nullptr;
-	GPid    pid   = 0;
-	int     out   = -1;
-	int     err   = -1;
+	Gerror_slot error;
+	GPid        pid = 0;
+	int         out = -1;
+	int         err = -1;
 	if (!g_spawn_async_with_pipes(
 	            nullptr, const_cast<gchar**>(argv), nullptr,
 	            static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr,
-	            nullptr, &pid, nullptr, &out, &err, &error)) {
-		g_error_free(error);
+	            nullptr, &pid, nullptr, &out, &err, error.out())) {
 		return false;
 	}
 	child_pid = pid;
@@ -126,9 +127,8 @@ void Exec_panel::insert_output(Pipe& pipe, bool at_end) {
 		keep = pipe.partial.size() - valid;
 	}
 	const std::size_t use  = pipe.partial.size() - keep;
-	gchar*            text = g_utf8_make_valid(pipe.partial.data(), static_cast<gssize>(use));
-	read_from_child(text, static_cast<int>(std::char_traits<char>::length(text)), 0);
-	g_free(text);
+	const Gchar_ptr   text(g_utf8_make_valid(pipe.partial.data(), static_cast<gssize>(use)));
+	read_from_child(text.get(), static_cast<int>(std::char_traits<char>::length(text.get())), 0);
 	pipe.partial.erase(0, use);
 }
 

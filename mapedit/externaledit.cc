@@ -11,6 +11,7 @@
 #include "files/utils.h"
 #include "imaging/ibuf8.h"
 #include "imaging/pngio.h"
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/handlers.h"
 #include "mapedit/objbrowser.h"
 #include "mapedit/shapebrowser.h"
@@ -56,9 +57,8 @@ namespace {
 
 	void launch(const std::string& command, std::string path) {
 		if (!path.empty() && path[0] != '/') {
-			char* cwd = g_get_current_dir();
-			path      = std::string(cwd) + "/" + (path.rfind("./", 0) == 0 ? path.substr(2) : path);
-			g_free(cwd);
+			path = take_text(g_get_current_dir()) + "/" +
+			       (path.rfind("./", 0) == 0 ? path.substr(2) : path);
 		}
 		const auto  argv = editor_argv(command, path);
 		std::string error;
@@ -183,13 +183,13 @@ void tiled_size(int n, int t, bool by_columns, int& width, int& height) {
 }
 
 std::vector<std::string> editor_argv(const std::string& command, const std::string& path) {
-	gint    argc = 0;
-	gchar** argv = nullptr;
-	if (!g_shell_parse_argv(command.c_str(), &argc, &argv, nullptr)) {
+	gint    argc   = 0;
+	gchar** parsed = nullptr;
+	if (!g_shell_parse_argv(command.c_str(), &argc, &parsed, nullptr)) {
 		return {};
 	}
-	std::vector<std::string> out(argv, argv + argc);
-	g_strfreev(argv);
+	const Gstrv_ptr          argv(parsed);
+	std::vector<std::string> out(argv.get(), argv.get() + argc);
 	if (out.empty() || out[0].empty()) {
 		return {};
 	}

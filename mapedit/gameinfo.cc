@@ -7,6 +7,7 @@
 #include "conf/XMLEntity.h"
 #include "gamemgr/modmgr.h"
 #include "mapedit/codepage.h"
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/handlers.h"
 #include "mapedit/studio.h"
 
@@ -83,9 +84,8 @@ void ZorelStudio::apply_game_information() {
 	if (GtkTextBuffer* buffer = text_view_buffer(get_widget("gameinfo_menustring"))) {
 		GtkTextIter start, end;
 		gtk_text_buffer_get_bounds(buffer, &start, &end);
-		gchar* utf8 = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
-		text        = utf8_to_codepage(utf8, "ASCII");
-		g_free(utf8);
+		const Gchar_ptr utf8(gtk_text_buffer_get_text(buffer, &start, &end, FALSE));
+		text = utf8_to_codepage(utf8.get(), "ASCII");
 	}
 	// The menu string is kept in the games' own code; what it cannot hold
 	// is marked, and so are the game's control-range letters, which the

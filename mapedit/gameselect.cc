@@ -12,6 +12,7 @@
 #include "files/utils.h"
 #include "gamemgr/modmgr.h"
 #include "mapedit/codepage.h"
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/handlers.h"
 #include "mapedit/objbrowser.h"
 #include "mapedit/studio.h"
@@ -33,9 +34,8 @@ namespace {
 
 	GtkTreeStore* list_store(GtkTreeView* view) {
 		if (!gtk_tree_view_get_model(view)) {
-			GtkTreeStore* store = gtk_tree_store_new(2, G_TYPE_STRING, G_TYPE_INT);
-			gtk_tree_view_set_model(view, GTK_TREE_MODEL(store));
-			g_object_unref(store);
+			const Gobject_ptr<GtkTreeStore> store(gtk_tree_store_new(2, G_TYPE_STRING, G_TYPE_INT));
+			gtk_tree_view_set_model(view, GTK_TREE_MODEL(store.get()));
 			GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
 			g_object_set(renderer, "xalign", 0.0, nullptr);
 			GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes(
@@ -60,15 +60,13 @@ namespace {
 
 	// The index column of the row under the view's cursor; false without one.
 	bool cursor_index(GtkTreeView* view, int& index) {
-		GtkTreePath* path = nullptr;
-		gtk_tree_view_get_cursor(view, &path, nullptr);
+		const Tree_path_ptr path = cursor_path(view);
 		if (!path) {
 			return false;
 		}
 		GtkTreeModel* model = gtk_tree_view_get_model(view);
 		GtkTreeIter   iter;
-		const bool    found = model && gtk_tree_model_get_iter(model, &iter, path);
-		gtk_tree_path_free(path);
+		const bool    found = model && gtk_tree_model_get_iter(model, &iter, path.get());
 		if (found) {
 			gtk_tree_model_get(model, &iter, index_column, &index, -1);
 		}
@@ -79,10 +77,7 @@ namespace {
 		GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
 		GtkTextIter    start, end;
 		gtk_text_buffer_get_bounds(buffer, &start, &end);
-		gchar*      text   = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
-		std::string result = text ? text : "";
-		g_free(text);
-		return result;
+		return take_text(gtk_text_buffer_get_text(buffer, &start, &end, FALSE));
 	}
 
 	ModManager* game_at(Game_list& games, int index) {
@@ -187,9 +182,9 @@ void fill_game_list(GtkTreeView* list, int current) {
 		}
 	}
 	if (have_current) {
-		GtkTreePath* path = gtk_tree_model_get_path(gtk_tree_view_get_model(list), &current_row);
-		gtk_tree_view_set_cursor(list, path, nullptr, FALSE);
-		gtk_tree_path_free(path);
+		const Tree_path_ptr path(
+		        gtk_tree_model_get_path(gtk_tree_view_get_model(list), &current_row));
+		gtk_tree_view_set_cursor(list, path.get(), nullptr, FALSE);
 	}
 }
 

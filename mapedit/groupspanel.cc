@@ -7,6 +7,7 @@
 #include "files/databuf.h"
 #include "files/exceptions.h"
 #include "files/utils.h"
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/groupwindow.h"
 #include "mapedit/handlers.h"
 #include "mapedit/responder.h"
@@ -96,9 +97,10 @@ GtkTreeStore* ZorelStudio::groups_store() {
 	if (GtkTreeModel* model = gtk_tree_view_get_model(view)) {
 		return GTK_TREE_STORE(model);
 	}
-	GtkTreeStore* store = gtk_tree_store_new(2, G_TYPE_STRING, G_TYPE_POINTER);
+	// Ours until the view takes its own reference.
+	const Gobject_ptr<GtkTreeStore> owned(gtk_tree_store_new(2, G_TYPE_STRING, G_TYPE_POINTER));
+	GtkTreeStore*                   store = owned.get();
 	gtk_tree_view_set_model(view, GTK_TREE_MODEL(store));
-	g_object_unref(store);
 	GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
 	g_object_set(renderer, "xalign", 0.0, nullptr);
 	GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes("Names", renderer, "text",
@@ -125,9 +127,8 @@ void ZorelStudio::clear_groups_list() {
 	}
 	GtkTreeStore*          store = groups_store();
 	Blocked_store_handlers blocked(store);
-	GtkTreePath*           empty = gtk_tree_path_new();
-	gtk_tree_view_set_cursor(GTK_TREE_VIEW(view), empty, nullptr, FALSE);
-	gtk_tree_path_free(empty);
+	gtk_tree_view_set_cursor(GTK_TREE_VIEW(view), Tree_path_ptr(gtk_tree_path_new()).get(), nullptr,
+	                         FALSE);
 	gtk_tree_store_clear(store);
 }
 
@@ -359,9 +360,8 @@ namespace {
 		if (pos < 0) {
 			return nullptr;
 		}
-		gchar*            text = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(combo));
-		const std::string name = text ? text : "";
-		g_free(text);
+		const std::string name =
+		        take_text(gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(combo)));
 		try {
 			return groups->get_builtin(pos, name);
 		} catch (const zorel_exception& e) {
@@ -480,12 +480,9 @@ void on_duplicate_builtin_group_clicked(GtkButton*, gpointer) {
 
 void on_group_list_cursor_changed(GtkTreeView* view, gpointer) {
 	ZorelStudio* studio = ZorelStudio::get_instance();
-	GtkTreePath* path   = nullptr;
-	gtk_tree_view_get_cursor(view, &path, nullptr);
-	if (!studio || !path) {
+	if (!studio || !cursor_path(view)) {
 		return;
 	}
-	gtk_tree_path_free(path);
 	studio->set_visible("groups_frame", true);
 	for (const char* id : group_buttons) {
 		studio->set_sensitive(id, true);

@@ -1,8 +1,11 @@
 #include "mapedit/groupwindow.h"
 
 #include <exception>
+#include <memory>
+#include <utility>
 
 #include "files/exceptions.h"
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/handlers.h"
 #include "mapedit/objbrowser.h"
 #include "mapedit/shapefile.h"
@@ -26,26 +29,22 @@ namespace {
 	}
 } // namespace
 
-Group_window::Group_window(const std::string& builder_path, Object_browser* b)
-    : xml(gtk_builder_new()), browser(b) {
-	GError* error = nullptr;
+Group_window::Group_window(const std::string& builder_path, std::unique_ptr<Object_browser> b)
+    : xml(gtk_builder_new()), browser(std::move(b)) {
+	Gerror_slot error;
 	if (!gtk_builder_add_objects_from_file(xml.get(), builder_path.c_str(),
-	                                       const_cast<gchar**>(window_objects), &error) ||
+	                                       const_cast<gchar**>(window_objects), error.out()) ||
 	    !gtk_builder_get_object(xml.get(), "group_window")) {
-		const std::string reason = error ? error->message : "the builder file has no group_window";
-		if (error) {
-			g_error_free(error);
-		}
+		const std::string reason = error ? error.message() : "the builder file has no group_window";
 		g_warning("Couldn't load group window: %s", reason.c_str());
-		// The browser was handed over; it goes with the window that failed.
-		destroy_browser(browser);
+		// The browser handed over goes with the window that failed.
 		throw zorel_exception("Couldn't load group window: " + reason, "mapedit/groupwindow",
 		                      __LINE__);
 	}
 	gtk_builder_connect_signals(xml.get(), nullptr);
 	window = widget("group_window");
 	g_object_set_data(G_OBJECT(window), "xml", xml.get());
-	g_object_set_data(G_OBJECT(window), "browser", browser);
+	g_object_set_data(G_OBJECT(window), "browser", browser.get());
 	take_backups();
 	set_title();
 	if (GtkWidget* name = widget("group_name")) {
@@ -62,7 +61,7 @@ Group_window::Group_window(const std::string& builder_path, Object_browser* b)
 
 Group_window::~Group_window() {
 	// The browser lets go of its widget before the window goes.
-	destroy_browser(browser);
+	browser.reset();
 	gtk_widget_destroy(window);
 }
 
@@ -224,13 +223,13 @@ Group_window* ZorelStudio::open_group_window(Shape_group* grp) {
 	if (!grp || !current_file) {
 		return nullptr;
 	}
-	Object_browser* browser = current_file->create_browser(
-	        shapes_file, palette.empty() ? nullptr : palette.data(), grp);
+	std::unique_ptr<Object_browser> browser(current_file->create_browser(
+	        shapes_file, palette.empty() ? nullptr : palette.data(), grp));
 	if (!browser) {
 		return nullptr;
 	}
 	try {
-		group_windows.push_back(std::make_unique<Group_window>(builder_path, browser));
+		group_windows.push_back(std::make_unique<Group_window>(builder_path, std::move(browser)));
 	} catch (const zorel_exception&) {
 		// A builder file without the window: the program cannot go on.
 		end_with(std::current_exception());

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/studio.h"
 
 class Object_browser;
@@ -26,7 +27,7 @@ public:
 	// now, showing its group) into it; the window is not shown yet. A
 	// builder file without the window throws zorel_exception with the
 	// loader's message (the browser is deleted).
-	Group_window(const std::string& builder_path, Object_browser* browser);
+	Group_window(const std::string& builder_path, std::unique_ptr<Object_browser> browser);
 	// Deletes the browser, destroys the window and releases its builder.
 	~Group_window();
 	Group_window(const Group_window&)            = delete;
@@ -34,7 +35,7 @@ public:
 
 	GtkWidget*      get_window() const { return window; }
 	GtkBuilder*     get_builder() const { return xml.get(); }
-	Object_browser* get_browser() const { return browser; }
+	Object_browser* get_browser() const { return browser.get(); }
 	Shape_group*    get_group() const;
 	// Whether the window's focus widget has the keyboard focus.
 	bool has_focus() const;
@@ -63,7 +64,7 @@ private:
 
 	Gobject_ptr<GtkBuilder> xml;
 	GtkWidget*              window  = nullptr;
-	Object_browser*         browser = nullptr;
+	std::unique_ptr<Object_browser> browser;
 	std::vector<int>        backup_members;
 	std::string             backup_name;
 };

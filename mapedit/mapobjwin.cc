@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/studio.h"
 
 static_assert(sizeof(gpointer) >= sizeof(std::uint64_t), "the handle is kept as a pointer");
@@ -127,8 +128,5 @@ int combo_value_kept(ZorelStudio& studio, const char* id) {
 }
 
 std::string displayable(const std::string& bytes) {
-	gchar*            valid = g_utf8_make_valid(bytes.c_str(), -1);
-	const std::string text(valid);
-	g_free(valid);
-	return text;
+	return take_text(g_utf8_make_valid(bytes.c_str(), -1));
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "files/utils.h"
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/handlers.h"
 #include "mapedit/studio.h"
 
@@ -40,10 +41,10 @@ void ZorelStudio::setup_maps_list() {
 	if (!menu) {
 		return;
 	}
-	GList*     children = gtk_container_get_children(GTK_CONTAINER(menu));
+	const Glist_ptr children(gtk_container_get_children(GTK_CONTAINER(menu)));
 	GtkWidget* main_map = nullptr;
 	int        current  = -1; // the map of a removed active item
-	for (GList* l = g_list_last(children); l; l = l->prev) {
+	for (GList* l = g_list_last(children.get()); l; l = l->prev) {
 		GtkWidget*  child = GTK_WIDGET(l->data);
 		const char* label =
 		        GTK_IS_MENU_ITEM(child) ? gtk_menu_item_get_label(GTK_MENU_ITEM(child)) : nullptr;
@@ -57,7 +58,6 @@ void ZorelStudio::setup_maps_list() {
 		}
 		gtk_widget_destroy(child);
 	}
-	g_list_free(children);
 	if (!main_map || !GTK_IS_RADIO_MENU_ITEM(main_map)) {
 		return;
 	}

@@ -10,6 +10,7 @@
 #include "files/exceptions.h"
 #include "files/utils.h"
 #include "mapedit/externaledit.h"
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/handlers.h"
 #include "mapedit/objbrowser.h"
 #include "mapedit/responder.h"
@@ -217,12 +218,9 @@ void ZorelStudio::fix_old_shape_info() {
 }
 
 void ZorelStudio::reload_css() {
-	GError* error = nullptr;
-	if (!gtk_css_provider_load_from_path(css_provider.get(), css_path.c_str(), &error)) {
-		std::cerr << "Couldn't reload the CSS file: " << (error ? error->message : "") << std::endl;
-		if (error) {
-			g_error_free(error);
-		}
+	Gerror_slot error;
+	if (!gtk_css_provider_load_from_path(css_provider.get(), css_path.c_str(), error.out())) {
+		std::cerr << "Couldn't reload the CSS file: " << error.message() << std::endl;
 		prompt("Failed to reload the CSS file.\nZorelStudio proceeds without it. You can fix it "
 		       "and Reload it.",
 		       "OK");

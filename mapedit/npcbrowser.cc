@@ -62,8 +62,8 @@ Npc_chooser::Npc_chooser(Vga_file* shapes, const std::uint8_t* pal, int width, i
 	GtkAdjustment* hadj = gtk_adjustment_new(0, 0, 1600, 8, 16, 16);
 	hscroll             = gtk_scrollbar_new(GTK_ORIENTATION_HORIZONTAL, hadj);
 	g_signal_connect(hadj, "value-changed", G_CALLBACK(on_hscroll), this);
-	gtk_box_pack_start(GTK_BOX(widget), hscroll, FALSE, TRUE, 0);
-	gtk_box_reorder_child(GTK_BOX(widget), hscroll, 1);
+	gtk_box_pack_start(GTK_BOX(get_widget()), hscroll, FALSE, TRUE, 0);
+	gtk_box_reorder_child(GTK_BOX(get_widget()), hscroll, 1);
 	gtk_widget_set_no_show_all(hscroll, TRUE);
 
 	GtkWidget* frame_label = with_margins(gtk_label_new("Frame:"), 4, 2, 2, 2);
@@ -78,9 +78,9 @@ Npc_chooser::Npc_chooser(Vga_file* shapes, const std::uint8_t* pal, int width, i
 	g_signal_connect(frames_toggle, "toggled", G_CALLBACK(on_frames_toggled), this);
 	gtk_box_pack_start(GTK_BOX(status_row), frames_toggle, FALSE, FALSE, 0);
 
-	gtk_box_pack_start(GTK_BOX(widget), create_controls(browser_find | browser_locate), FALSE,
+	gtk_box_pack_start(GTK_BOX(get_widget()), create_controls(browser_find | browser_locate), FALSE,
 	                   FALSE, 0);
-	gtk_widget_show_all(widget);
+	gtk_widget_show_all(get_widget());
 	if (ZorelStudio* s = studio()) {
 		unused_colour = std::max(s->find_palette_color(63, 5, 5), 0);
 	}
@@ -88,8 +88,7 @@ Npc_chooser::Npc_chooser(Vga_file* shapes, const std::uint8_t* pal, int width, i
 
 Npc_chooser::~Npc_chooser() {
 	drawing_area = nullptr;
-	gtk_widget_destroy(widget);
-	g_object_unref(widget);
+	widget.reset();
 }
 
 // --- The NPCs shown ------------------------------------------------------------------

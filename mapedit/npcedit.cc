@@ -8,6 +8,7 @@
 
 #include "mapedit/codepage.h"
 #include "mapedit/eggpack.h"
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/handlers.h"
 #include "mapedit/payloads.h"
 #include "mapedit/shapesingle.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-	constexpr int slot_count     = 8;
 	constexpr int property_count = 12;
 
 	const char* const schedule_names[32] = {
@@ -26,10 +26,6 @@ namespace {
 	        "Bake",      "Sew",         "Shy",        "Lab Work", "Thief",  "Waiter",
 	        "Special",   "Kid Games",   "Eat at Inn", "Duel",     "Preach", "Patrol",
 	        "Desk Work", "Follow"};
-
-	// The widgets of the window that a preset's Apply greys.
-	const char* const preset_targets[] = {"npc_face", "npc_shape", "npc_alignment",
-	                                      "npc_attack_mode"};
 
 	// Change tracking leaves these alone: the frame spin only shows another
 	// picture, the engine buttons and the presets change no NPC.
@@ -43,11 +39,10 @@ namespace {
 	std::vector<GtkWidget*> children_of(GtkWidget* w) {
 		std::vector<GtkWidget*> out;
 		if (w && GTK_IS_CONTAINER(w)) {
-			GList* list = gtk_container_get_children(GTK_CONTAINER(w));
-			for (GList* it = list; it; it = it->next) {
+			const Glist_ptr list(gtk_container_get_children(GTK_CONTAINER(w)));
+			for (GList* it = list.get(); it; it = it->next) {
 				out.push_back(GTK_WIDGET(it->data));
 			}
-			g_list_free(list);
 		}
 		return out;
 	}
@@ -87,15 +82,6 @@ namespace {
 			                          value > high ? value : high);
 		}
 		gtk_spin_button_set_value(GTK_SPIN_BUTTON(spin), value);
-	}
-
-	int slot_of_container(GtkWidget* container) {
-		const char* name = name_of(container);
-		if (std::strncmp(name, "sched_loc", 9) == 0 && name[9] >= '0' && name[9] <= '7' &&
-		    name[10] == 0) {
-			return name[9] - '0';
-		}
-		return -1;
 	}
 
 	int label_schedule(GtkWidget* label) {
@@ -231,17 +217,47 @@ struct Npc_editor::Npc {
 	std::vector<Npc_schedule> schedules;
 };
 
-Npc_editor::Npc_editor(ZorelStudio& s) : studio(s) {
-	window = studio.get_widget("npc_window");
-	if (!window) {
-		studio_assertion_failed("npc_window");
+Npc_editor::Widgets::Widgets(const ZorelStudio& studio) {
+	static const std::pair<GtkWidget * Widgets::*, const char*> named[] = {
+	        {&Widgets::window, "npc_window"},
+	        {&Widgets::status, "npc_status"},
+	        {&Widgets::okay_btn, "npc_okay_btn"},
+	        {&Widgets::apply_btn, "npc_apply_btn"},
+	        {&Widgets::cancel_btn, "npc_cancel_btn"},
+	        {&Widgets::name_entry, "npc_name_entry"},
+	        {&Widgets::num_entry, "npc_num_entry"},
+	        {&Widgets::ident_entry, "npc_ident_entry"},
+	        {&Widgets::usecode_entry, "npc_usecode_entry"},
+	        {&Widgets::shape, "npc_shape"},
+	        {&Widgets::frame, "npc_frame"},
+	        {&Widgets::draw, "npc_draw"},
+	        {&Widgets::face, "npc_face"},
+	        {&Widgets::face_draw, "npc_face_draw"},
+	        {&Widgets::face_frame, "npc_face_frame"},
+	        {&Widgets::attack_mode, "npc_attack_mode"},
+	        {&Widgets::alignment, "npc_alignment"},
+	        {&Widgets::flags_table, "npc_flags_table"},
+	        {&Widgets::props_table, "npc_props_table"},
+	        {&Widgets::flag_tf_05, "npc_flag_tf_05"},
+	        {&Widgets::show_gump, "npc_show_gump"},
+	        {&Widgets::locate_frame, "npc_locate_frame"},
+	        {&Widgets::schedule_dialog, "schedule_dialog"},
+	        {&Widgets::sched_btns, "sched_btns"}};
+	for (const auto& [member, id] : named) {
+		this->*member = studio.require_widget(id);
 	}
-	if (GtkWidget* face = studio.get_widget("npc_face")) {
-		face_changed_id = g_signal_connect(face, "changed", G_CALLBACK(on_npc_face_changed), this);
+	for (int i = 0; i < slots; i++) {
+		const std::string n = std::to_string(i);
+		sched_labels[i]     = studio.require_widget(("npc_sched" + n).c_str());
+		sched_locs[i]       = studio.require_widget(("sched_loc" + n).c_str());
+		sched_locates[i]    = studio.require_widget(("sched_loc" + n + "_locate").c_str());
 	}
-	if (GtkWidget* status = studio.get_widget("npc_status")) {
-		status_context = gtk_statusbar_get_context_id(GTK_STATUSBAR(status), "Npc Editor");
-	}
+}
+
+Npc_editor::Npc_editor(ZorelStudio& s) : studio(s), widgets(s), window(widgets.window) {
+	face_changed_id =
+	        g_signal_connect(widgets.face, "changed", G_CALLBACK(on_npc_face_changed), this);
+	status_context = gtk_statusbar_get_context_id(GTK_STATUSBAR(widgets.status), "Npc Editor");
 	reset_schedules();
 }
 
@@ -250,8 +266,8 @@ Npc_editor::~Npc_editor() {
 	studio.forget_reply_callback(&position_request);
 	shape_preview.reset();
 	face_preview.reset();
-	if (GtkWidget* face = studio.get_widget("npc_face"); face && face_changed_id) {
-		g_signal_handler_disconnect(face, face_changed_id);
+	if (face_changed_id) {
+		g_signal_handler_disconnect(widgets.face, face_changed_id);
 	}
 }
 
@@ -264,17 +280,15 @@ void Npc_editor::make_previews() {
 	if (!shape_preview && shapes && shapes->get_vga_file()) {
 		ZorelStudio* s = &studio;
 		shape_preview  = std::make_unique<Shape_single>(
-                studio.get_widget("npc_shape"), nullptr,
-                [s](int shape) { return s->is_object_shape(shape); },
-                studio.get_widget("npc_frame"), SF_SHAPES_VGA, shapes->get_vga_file(), pal.data(),
-                studio.get_widget("npc_draw"), false, 1, 2);
+                widgets.shape, nullptr, [s](int shape) { return s->is_object_shape(shape); },
+                widgets.frame, SF_SHAPES_VGA, shapes->get_vga_file(), pal.data(), widgets.draw,
+                false, 1, 2);
 	}
 	Shape_file_info* faces = studio.get_faces_file();
 	if (!face_preview && faces && faces->get_vga_file()) {
 		face_preview = std::make_unique<Shape_single>(
-		        studio.get_widget("npc_face"), nullptr, [](int shape) { return shape < 1024; },
-		        nullptr, SF_FACES_VGA, faces->get_vga_file(), pal.data(),
-		        studio.get_widget("npc_face_draw"), false, 2, 2);
+		        widgets.face, nullptr, [](int shape) { return shape < 1024; }, nullptr,
+		        SF_FACES_VGA, faces->get_vga_file(), pal.data(), widgets.face_draw, false, 2, 2);
 	}
 }
 
@@ -291,35 +305,33 @@ std::uint64_t Npc_editor::get_handle() const {
 }
 
 void Npc_editor::reset_schedules() {
-	for (int i = 0; i < slot_count; i++) {
+	for (int i = 0; i < slots; i++) {
 		set_schedule(i, -1, 0, 0, 0);
 	}
 }
 
 void Npc_editor::set_schedule(int slot, int type, int x, int y, int z) {
-	if (slot < 0 || slot >= slot_count) {
+	if (slot < 0 || slot >= slots) {
 		return;
 	}
-	char id[32];
-	std::snprintf(id, sizeof id, "npc_sched%d", slot);
-	if (GtkWidget* label = studio.get_widget(id)) {
-		g_object_set_data(G_OBJECT(label), "user_data", GINT_TO_POINTER(type));
-		gtk_label_set_text(GTK_LABEL(label), npc_schedule_name(type));
-	}
-	std::snprintf(id, sizeof id, "sched_loc%d", slot);
+	GtkWidget* label = widgets.sched_labels[slot];
+	g_object_set_data(G_OBJECT(label), "user_data", GINT_TO_POINTER(type));
+	gtk_label_set_text(GTK_LABEL(label), npc_schedule_name(type));
 	GtkWidget* spins[3];
-	if (position_spins(studio.get_widget(id), spins)) {
+	if (position_spins(widgets.sched_locs[slot], spins)) {
 		const int values[3] = {x, y, z};
 		for (int i = 0; i < 3; i++) {
 			widen_and_set(spins[i], values[i]);
 		}
 	}
-	std::snprintf(id, sizeof id, "sched_loc%d_locate", slot);
-	studio.set_sensitive(id, x != 0 || y != 0);
+	gtk_widget_set_sensitive(widgets.sched_locates[slot], x != 0 || y != 0);
 }
 
 void Npc_editor::set_spin_value(const char* id, int value, bool sensitive) {
-	GtkWidget* spin = studio.get_widget(id);
+	set_spin_value(studio.get_widget(id), value, sensitive);
+}
+
+void Npc_editor::set_spin_value(GtkWidget* spin, int value, bool sensitive) {
 	if (!spin || !GTK_IS_SPIN_BUTTON(spin)) {
 		return;
 	}
@@ -336,7 +348,10 @@ void Npc_editor::set_spin_value(const char* id, int value, bool sensitive) {
 }
 
 void Npc_editor::set_combo_value(const char* id, int value) {
-	GtkWidget* combo = studio.get_widget(id);
+	set_combo_value(studio.get_widget(id), value);
+}
+
+void Npc_editor::set_combo_value(GtkWidget* combo, int value) {
 	if (!combo || !GTK_IS_COMBO_BOX(combo)) {
 		return;
 	}
@@ -344,36 +359,45 @@ void Npc_editor::set_combo_value(const char* id, int value) {
 	const int     count = model ? gtk_tree_model_iter_n_children(model, nullptr) : 0;
 	if (value >= 0 && value < count) {
 		gtk_combo_box_set_active(GTK_COMBO_BOX(combo), value);
-		combo_values.erase(id);
+		combo_values.erase(combo);
 	} else {
 		gtk_combo_box_set_active(GTK_COMBO_BOX(combo), -1);
-		combo_values[id] = value;
+		combo_values[combo] = value;
 	}
 }
 
 int Npc_editor::get_combo_value(const char* id) {
-	const int  index = studio.get_combo_index(id);
-	const auto kept  = combo_values.find(id);
+	GtkWidget* combo = studio.get_widget(id);
+	return combo && GTK_IS_COMBO_BOX(combo) ? get_combo_value(combo) : -1;
+}
+
+int Npc_editor::get_combo_value(GtkWidget* combo) {
+	const int  index = gtk_combo_box_get_active(GTK_COMBO_BOX(combo));
+	const auto kept  = combo_values.find(combo);
 	return index < 0 && kept != combo_values.end() ? kept->second : index;
 }
 
 void Npc_editor::sensitize_preset_targets() {
-	for (const char* id : preset_targets) {
-		studio.set_sensitive(id, true);
+	for (GtkWidget* w : {widgets.face, widgets.shape, widgets.alignment, widgets.attack_mode}) {
+		gtk_widget_set_sensitive(w, TRUE);
 	}
-	if (GtkWidget* table = studio.get_widget("npc_props_table")) {
-		for (GtkWidget* child : children_of(table)) {
-			gtk_widget_set_sensitive(property_spin(child), TRUE);
-		}
+	for (GtkWidget* child : children_of(widgets.props_table)) {
+		gtk_widget_set_sensitive(property_spin(child), TRUE);
 	}
 }
 
 void Npc_editor::set_usecode_entry(int npc_number, int usecode, const std::string& name) {
 	const bool editable = npc_number >= 256;
 	if (editable && !name.empty()) {
-		studio.set_entry("npc_usecode_entry", name.c_str(), true);
+		set_entry(widgets.usecode_entry, name.c_str(), true);
 	} else {
-		studio.set_num_entry("npc_usecode_entry", usecode, true, editable);
+		set_num_entry(widgets.usecode_entry, usecode, true, editable);
+	}
+}
+
+void Npc_editor::set_buttons_sensitive(bool on) {
+	for (GtkWidget* w : {widgets.okay_btn, widgets.apply_btn, widgets.cancel_btn}) {
+		gtk_widget_set_sensitive(w, on);
 	}
 }
 
@@ -381,8 +405,8 @@ void Npc_editor::set_usecode_entry(int npc_number, int usecode, const std::strin
 
 void Npc_editor::open(const std::uint8_t* data, int length) {
 	make_previews();
-	studio.set_sensitive("npc_apply_btn", true);
-	studio.set_sensitive("npc_cancel_btn", true);
+	gtk_widget_set_sensitive(widgets.apply_btn, TRUE);
+	gtk_widget_set_sensitive(widgets.cancel_btn, TRUE);
 	if (data) {
 		Npc npc;
 		if (!decode(data, length, npc)) {
@@ -403,13 +427,13 @@ void Npc_editor::open(const std::uint8_t* data, int length) {
 			return;
 		}
 	}
-	studio.remove_statusbar("npc_status", status_context, status_message);
+	remove_statusbar(widgets.status, status_context, status_message);
 	status_message        = 0;
 	const bool engine_npc = data != nullptr;
-	studio.set_sensitive("npc_show_gump", engine_npc);
-	studio.set_sensitive("npc_locate_frame", engine_npc);
-	studio.set_visible("npc_okay_btn", engine_npc);
-	studio.set_visible("npc_status", false);
+	gtk_widget_set_sensitive(widgets.show_gump, engine_npc);
+	gtk_widget_set_sensitive(widgets.locate_frame, engine_npc);
+	gtk_widget_set_visible(widgets.okay_btn, engine_npc);
+	gtk_widget_set_visible(widgets.status, FALSE);
 	studio.update_npc_presets_list();
 	gtk_window_present(GTK_WINDOW(window));
 }
@@ -426,40 +450,40 @@ void Npc_editor::fill(const Npc& npc) {
 	set_handle(npc.handle);
 	received_name = npc.name;
 	shown_name    = codepage_to_utf8(npc.name.c_str(), studio.get_codepage().c_str());
-	studio.set_entry("npc_name_entry", shown_name.c_str(), true);
-	studio.set_num_entry("npc_num_entry", npc.number, true, false);
-	studio.set_num_entry("npc_ident_entry", npc.ident, false, true);
-	set_spin_value("npc_shape", npc.shape);
-	set_spin_value("npc_frame", 16);
-	set_spin_value("npc_face", npc.face);
+	set_entry(widgets.name_entry, shown_name.c_str(), true);
+	set_num_entry(widgets.num_entry, npc.number, true, false);
+	set_num_entry(widgets.ident_entry, npc.ident, false, true);
+	set_spin_value(widgets.shape, npc.shape);
+	set_spin_value(widgets.frame, 16);
+	set_spin_value(widgets.face, npc.face);
 	face_changed();
 	set_usecode_entry(npc.number, npc.usecode, npc.usecode_name);
-	set_combo_value("npc_attack_mode", npc.attack_mode);
-	set_combo_value("npc_alignment", npc.alignment);
-	studio.set_sensitive("npc_attack_mode", true);
-	studio.set_sensitive("npc_alignment", true);
+	set_combo_value(widgets.attack_mode, npc.attack_mode);
+	set_combo_value(widgets.alignment, npc.alignment);
+	gtk_widget_set_sensitive(widgets.attack_mode, TRUE);
+	gtk_widget_set_sensitive(widgets.alignment, TRUE);
 	for (int i = 0; i < 3; i++) {
 		words[i] = npc.words[i];
 	}
-	if (GtkWidget* table = studio.get_widget("npc_flags_table")) {
+	if (GtkWidget* table = widgets.flags_table) {
 		set_npc_flag_toggles(table, words);
 	}
 	for (int i = 0; i < property_count; i++) {
 		properties[i] = npc.properties[i];
 	}
-	if (GtkWidget* table = studio.get_widget("npc_props_table")) {
+	if (GtkWidget* table = widgets.props_table) {
 		for (GtkWidget* child : children_of(table)) {
 			GtkWidget* spin  = property_spin(child);
 			const int  index = parse_npc_prop_name(name_of(spin));
 			if (index >= 0) {
-				set_spin_value(name_of(spin), properties[index]);
+				set_spin_value(spin, properties[index]);
 			}
 		}
 	}
 	sensitize_preset_targets();
 	reset_schedules();
 	for (const Npc_schedule& s : npc.schedules) {
-		if (s.time < slot_count) {
+		if (s.time < slots) {
 			set_schedule(s.time, static_cast<std::int16_t>(s.type), s.tx, s.ty, s.tz);
 		}
 	}
@@ -500,30 +524,30 @@ bool Npc_editor::set_up_new_npc() {
 	received_name.clear();
 	shown_name.clear();
 	combo_values.clear();
-	studio.set_num_entry("npc_num_entry", n, true, false);
-	studio.set_num_entry("npc_usecode_entry", n + 1024, true, n >= 256);
-	set_spin_value("npc_face", n);
+	set_num_entry(widgets.num_entry, n, true, false);
+	set_num_entry(widgets.usecode_entry, n + 1024, true, n >= 256);
+	set_spin_value(widgets.face, n);
 	face_changed();
-	set_spin_value("npc_shape", -1);
-	set_spin_value("npc_frame", 0);
-	studio.set_entry("npc_name_entry", "", true);
-	studio.set_num_entry("npc_ident_entry", 0, false, true);
-	studio.set_combo_index("npc_attack_mode", 0, true);
-	studio.set_combo_index("npc_alignment", 0, true);
+	set_spin_value(widgets.shape, -1);
+	set_spin_value(widgets.frame, 0);
+	set_entry(widgets.name_entry, "", true);
+	set_num_entry(widgets.ident_entry, 0, false, true);
+	set_combo_index(widgets.attack_mode, 0, true);
+	set_combo_index(widgets.alignment, 0, true);
 	for (auto& w : words) {
 		w = 0;
 	}
-	if (GtkWidget* table = studio.get_widget("npc_flags_table")) {
+	if (GtkWidget* table = widgets.flags_table) {
 		set_npc_flag_toggles(table, words);
 	}
-	studio.set_toggle("npc_flag_tf_05", true);
+	set_toggle(widgets.flag_tf_05, true);
 	for (int& p : properties) {
 		p = 0;
 	}
-	if (GtkWidget* table = studio.get_widget("npc_props_table")) {
+	if (GtkWidget* table = widgets.props_table) {
 		for (GtkWidget* child : children_of(table)) {
 			GtkWidget* spin = property_spin(child);
-			set_spin_value(name_of(spin), 12);
+			set_spin_value(spin, 12);
 		}
 	}
 	sensitize_preset_targets();
@@ -534,9 +558,7 @@ bool Npc_editor::set_up_new_npc() {
 
 void Npc_editor::close() {
 	gtk_widget_hide(window);
-	if (GtkWidget* dialog = studio.get_widget("schedule_dialog")) {
-		gtk_widget_hide(dialog);
-	}
+	gtk_widget_hide(widgets.schedule_dialog);
 	modified = false;
 	// They draw from the files of the game being closed.
 	shape_preview.reset();
@@ -546,8 +568,7 @@ void Npc_editor::close() {
 // --- Saving --------------------------------------------------------------------------
 
 bool Npc_editor::name_for_engine(std::string& name) {
-	const char*       text  = studio.get_text_entry("npc_name_entry");
-	const std::string typed = text ? text : "";
+	const std::string typed = gtk_entry_get_text(GTK_ENTRY(widgets.name_entry));
 	if (typed == shown_name) {
 		name = received_name; // Unchanged: the bytes as they came.
 		return true;
@@ -565,22 +586,20 @@ bool Npc_editor::name_for_engine(std::string& name) {
 bool Npc_editor::save() {
 	std::cout << "In save_npc_window()" << std::endl;
 	const std::uint64_t handle     = get_handle();
-	const int           number     = studio.get_num_entry("npc_num_entry");
-	const int           ident      = studio.get_num_entry("npc_ident_entry");
-	GtkWidget*          shape_spin = studio.get_widget("npc_shape");
-	GtkWidget*          frame_spin = studio.get_widget("npc_frame");
-	const int           shape = parse_num_entry_text(gtk_entry_get_text(GTK_ENTRY(shape_spin)), 0);
-	const int           frame = parse_num_entry_text(gtk_entry_get_text(GTK_ENTRY(frame_spin)), 0);
-	const int           face  = studio.get_spin("npc_face");
-	const char*         uc_text = studio.get_text_entry("npc_usecode_entry");
+	const int           number     = get_num_entry(widgets.num_entry, 0);
+	const int           ident      = get_num_entry(widgets.ident_entry, 0);
+	const int           shape      = get_num_entry(widgets.shape, 0);
+	const int           frame      = get_num_entry(widgets.frame, 0);
+	const int           face    = gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(widgets.face));
+	const char*         uc_text = gtk_entry_get_text(GTK_ENTRY(widgets.usecode_entry));
 	int                 usecode = 0;
 	std::string         usecode_name;
 	if (!parse_usecode_number(uc_text ? uc_text : "", usecode)) {
 		usecode      = 0;
 		usecode_name = uc_text;
 	}
-	const int attack_mode = get_combo_value("npc_attack_mode");
-	const int alignment   = get_combo_value("npc_alignment");
+	const int attack_mode = get_combo_value(widgets.attack_mode);
+	const int alignment   = get_combo_value(widgets.alignment);
 
 	Shape_file_info* shapes = studio.get_shapes_file();
 	Vga_file*        vga    = shapes ? shapes->get_vga_file() : nullptr;
@@ -595,12 +614,12 @@ bool Npc_editor::save() {
 		return false;
 	}
 	std::uint32_t flags[3] = {words[0], words[1], words[2]};
-	if (GtkWidget* table = studio.get_widget("npc_flags_table")) {
+	if (GtkWidget* table = widgets.flags_table) {
 		read_npc_flag_toggles(table, flags);
 	}
 	int props[property_count];
 	std::copy(properties, properties + property_count, props);
-	if (GtkWidget* table = studio.get_widget("npc_props_table")) {
+	if (GtkWidget* table = widgets.props_table) {
 		for (GtkWidget* child : children_of(table)) {
 			GtkWidget* spin  = property_spin(child);
 			const int  index = parse_npc_prop_name(name_of(spin));
@@ -610,19 +629,16 @@ bool Npc_editor::save() {
 		}
 	}
 	std::vector<Npc_schedule> schedules;
-	for (int slot = 0; slot < slot_count; slot++) {
-		char id[32];
-		std::snprintf(id, sizeof id, "npc_sched%d", slot);
-		const int type = label_schedule(studio.get_widget(id));
+	for (int slot = 0; slot < slots; slot++) {
+		const int type = label_schedule(widgets.sched_labels[slot]);
 		if (type < 0 || type > 31) {
 			continue;
 		}
-		std::snprintf(id, sizeof id, "sched_loc%d", slot);
 		GtkWidget*   spins[3];
 		Npc_schedule s;
 		s.time = static_cast<std::uint16_t>(slot);
 		s.type = static_cast<std::uint16_t>(type);
-		if (position_spins(studio.get_widget(id), spins)) {
+		if (position_spins(widgets.sched_locs[slot], spins)) {
 			s.tx = gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(spins[0]));
 			s.ty = gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(spins[1]));
 			s.tz = gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(spins[2]));
@@ -642,11 +658,11 @@ bool Npc_editor::save() {
 	if (handle) {
 		studio.update_npc(number);
 	} else {
-		status_message = studio.set_statusbar("npc_status", status_context,
-		                                      "Click on map at place to insert npc");
-		studio.set_visible("npc_status", true);
-		studio.set_sensitive("npc_apply_btn", false);
-		studio.set_sensitive("npc_cancel_btn", false);
+		status_message = set_statusbar(widgets.status, status_context,
+		                               "Click on map at place to insert npc");
+		gtk_widget_set_visible(widgets.status, TRUE);
+		gtk_widget_set_sensitive(widgets.apply_btn, FALSE);
+		gtk_widget_set_sensitive(widgets.cancel_btn, FALSE);
 		studio.set_reply_callback(placed_reply, this);
 	}
 	return true;
@@ -658,7 +674,7 @@ void Npc_editor::npc_placed(int type) {
 	}
 	gtk_widget_hide(window);
 	modified = false;
-	studio.update_npc(studio.get_num_entry("npc_num_entry"));
+	studio.update_npc(get_num_entry(widgets.num_entry, 0));
 }
 
 // --- Buttons ---------------------------------------------------------------------------
@@ -698,7 +714,7 @@ void Npc_editor::show_gump() {
 }
 
 void Npc_editor::locate() {
-	const int          number   = studio.get_num_entry("npc_num_entry");
+	const int          number   = get_num_entry(widgets.num_entry, 0);
 	const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(number & 0xff),
 	                               static_cast<std::uint8_t>((number >> 8) & 0xff)};
 	studio.send_to_server(Server_message_type::locate_npc, bytes, 2);
@@ -707,19 +723,15 @@ void Npc_editor::locate() {
 void Npc_editor::browse_usecode() {
 	const char* chosen = studio.choose_usecode(true);
 	if (chosen && *chosen) {
-		studio.set_entry("npc_usecode_entry", chosen, true);
+		set_entry(widgets.usecode_entry, chosen, true);
 	}
 }
 
 void Npc_editor::face_changed() {
-	GtkWidget* frame = studio.get_widget("npc_face_frame");
-	GtkWidget* spin  = studio.get_widget("npc_face");
-	if (frame && spin) {
-		char text[32];
-		std::snprintf(text, sizeof text, "Face #%d",
-		              gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(spin)));
-		gtk_frame_set_label(GTK_FRAME(frame), text);
-	}
+	char text[32];
+	std::snprintf(text, sizeof text, "Face #%d",
+	              gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(widgets.face)));
+	gtk_frame_set_label(GTK_FRAME(widgets.face_frame), text);
 }
 
 void Npc_editor::changed() {
@@ -731,21 +743,18 @@ void Npc_editor::changed() {
 // --- Schedules -------------------------------------------------------------------------
 
 void Npc_editor::choose_schedule_for(GtkWidget* button) {
+	// The button's name ends in its slot's digit.
 	const char*       name = name_of(button);
 	const std::size_t n    = std::strlen(name);
-	if (n == 0) {
+	const int         slot = n == 0 ? -1 : name[n - 1] - '0';
+	if (slot < 0 || slot >= slots) {
 		return;
 	}
-	const std::string label_id = std::string("npc_sched") + name[n - 1];
-	GtkWidget*        label    = studio.get_widget(label_id.c_str());
-	GtkWidget*        buttons  = studio.get_widget("sched_btns");
-	GtkWidget*        dialog   = studio.get_widget("schedule_dialog");
-	if (!label || !buttons || !dialog) {
-		return;
-	}
+	GtkWidget* label  = widgets.sched_labels[slot];
+	GtkWidget* dialog = widgets.schedule_dialog;
 	if (!schedule_buttons_connected) {
 		schedule_buttons_connected = true;
-		for (GtkWidget* b : children_of(buttons)) {
+		for (GtkWidget* b : children_of(widgets.sched_btns)) {
 			if (GTK_IS_BUTTON(b)) {
 				g_signal_connect(b, "clicked", G_CALLBACK(schedule_button_clicked), dialog);
 			}
@@ -756,9 +765,8 @@ void Npc_editor::choose_schedule_for(GtkWidget* button) {
 }
 
 void Npc_editor::schedule_chosen(GtkWidget* button) {
-	GtkWidget* dialog = studio.get_widget("schedule_dialog");
-	auto* label = dialog ? static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(dialog), "user_data"))
-	                     : nullptr;
+	GtkWidget*  dialog = widgets.schedule_dialog;
+	auto*       label  = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(dialog), "user_data"));
 	const char* name = name_of(button);
 	if (!label || std::strlen(name) < 6) {
 		return;
@@ -780,26 +788,20 @@ void Npc_editor::position_from_engine(GtkWidget* button, bool pick) {
 		return;
 	}
 	if (pick) {
-		status_message = studio.set_statusbar("npc_status", status_context,
-		                                      "Click on map to set schedule position");
-		studio.set_visible("npc_status", true);
-		for (const char* id : {"npc_okay_btn", "npc_apply_btn", "npc_cancel_btn"}) {
-			studio.set_sensitive(id, false);
-		}
+		status_message = set_statusbar(widgets.status, status_context,
+		                               "Click on map to set schedule position");
+		gtk_widget_set_visible(widgets.status, TRUE);
+		set_buttons_sensitive(false);
 	}
 	position_request = {this, container, pick};
 	studio.set_reply_callback(position_reply, &position_request);
 }
 
 void Npc_editor::restore_buttons_after_pick() {
-	if (GtkWidget* status = studio.get_widget("npc_status")) {
-		gtk_statusbar_remove_all(GTK_STATUSBAR(status), status_context);
-		status_message = 0;
-	}
-	studio.set_visible("npc_status", false);
-	for (const char* id : {"npc_okay_btn", "npc_apply_btn", "npc_cancel_btn"}) {
-		studio.set_sensitive(id, true);
-	}
+	gtk_statusbar_remove_all(GTK_STATUSBAR(widgets.status), status_context);
+	status_message = 0;
+	gtk_widget_set_visible(widgets.status, FALSE);
+	set_buttons_sensitive(true);
 }
 
 void Npc_editor::position_received(int type, const std::uint8_t* payload, int length,
@@ -815,11 +817,11 @@ void Npc_editor::position_received(int type, const std::uint8_t* payload, int le
 				values[i] = get_u16(payload + 2 * i);
 				widen_and_set(spins[i], values[i]);
 			}
-			const int slot = slot_of_container(container);
-			if (slot >= 0) {
-				char id[32];
-				std::snprintf(id, sizeof id, "sched_loc%d_locate", slot);
-				studio.set_sensitive(id, values[0] != 0 || values[1] != 0);
+			for (int slot = 0; slot < slots; slot++) {
+				if (widgets.sched_locs[slot] == container) {
+					gtk_widget_set_sensitive(widgets.sched_locates[slot],
+					                         values[0] != 0 || values[1] != 0);
+				}
 			}
 		}
 	}

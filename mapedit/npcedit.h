@@ -14,6 +14,7 @@
 
 #include <gtk/gtk.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -82,7 +83,8 @@ public:
 	const Shape_single* get_shape_preview() const { return shape_preview.get(); }
 	const Shape_single* get_face_preview() const { return face_preview.get(); }
 	// A combo box value that has no entry (from a fill or a preset), kept
-	// until the user picks an entry.
+	// until the user picks an entry. By id for the presets; a missing id
+	// does nothing (set) or gives -1 (get).
 	void set_combo_value(const char* id, int value);
 	int  get_combo_value(const char* id);
 	// Puts value into the spin, widening its range when needed.
@@ -101,6 +103,28 @@ public:
 
 private:
 	struct Npc;
+	static constexpr int slots = 8;
+	// The window's widgets, fetched once when the editor is built.
+	struct Widgets {
+		explicit Widgets(const ZorelStudio& studio);
+		GtkWidget *window = nullptr, *status = nullptr, *okay_btn = nullptr, *apply_btn = nullptr,
+		          *cancel_btn = nullptr;
+		GtkWidget *name_entry = nullptr, *num_entry = nullptr, *ident_entry = nullptr,
+		          *usecode_entry = nullptr;
+		GtkWidget *shape = nullptr, *frame = nullptr, *draw = nullptr, *face = nullptr,
+		          *face_draw = nullptr, *face_frame = nullptr;
+		GtkWidget *attack_mode = nullptr, *alignment = nullptr, *flags_table = nullptr,
+		          *props_table = nullptr, *flag_tf_05 = nullptr;
+		GtkWidget *show_gump = nullptr, *locate_frame = nullptr, *schedule_dialog = nullptr,
+		          *sched_btns = nullptr;
+		// Per schedule slot: the type's label, the position spins' box and
+		// its locate button.
+		std::array<GtkWidget*, slots> sched_labels, sched_locs, sched_locates;
+	};
+	void set_combo_value(GtkWidget* combo, int value);
+	int  get_combo_value(GtkWidget* combo);
+	void set_spin_value(GtkWidget* spin, int value, bool sensitive = true);
+	void set_buttons_sensitive(bool on);
 	bool decode(const std::uint8_t* data, int length, Npc& npc);
 	void fill(const Npc& npc);
 	bool set_up_new_npc();
@@ -114,8 +138,9 @@ private:
 	void connect_change_signals_once();
 	void restore_buttons_after_pick();
 
-	ZorelStudio& studio;
-	GtkWidget*   window = nullptr;
+	ZorelStudio&  studio;
+	const Widgets widgets;
+	GtkWidget*    window;
 
 	std::unique_ptr<Shape_single> shape_preview;
 	std::unique_ptr<Shape_single> face_preview;
@@ -135,7 +160,7 @@ private:
 	int                                             properties[12] = {};
 	std::string                                     received_name; // In the game's code page.
 	std::string                                     shown_name;    // The same, as the entry got it.
-	std::map<std::string, int>                      combo_values;
+	std::map<GtkWidget*, int>                       combo_values;
 	std::map<GtkWidget*, std::pair<double, double>> spin_ranges; // As the builder gave them.
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "files/utils.h"
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/handlers.h"
 #include "mapedit/npcedit.h"
 #include "mapedit/presetcommands.h"
@@ -44,20 +45,20 @@ namespace {
 	}
 
 	// Frame 0 of the shape, at scale of its size; null when there is none.
-	GdkPixbuf* preset_picture(Shape_file_info* file, int shape, double scale) {
+	Gobject_ptr<GdkPixbuf> preset_picture(Shape_file_info* file, int shape, double scale) {
 		if (!file || !file->get_vga_file()) {
 			return nullptr;
 		}
-		GdkPixbuf* full = studio().get_shape_pixbuf(file->get_vga_file(), shape, 0, true, false);
+		const Gobject_ptr<GdkPixbuf> full =
+		        studio().get_shape_pixbuf(file->get_vga_file(), shape, 0, true, false);
 		if (!full) {
 			return nullptr;
 		}
-		const int  w = static_cast<int>(gdk_pixbuf_get_width(full) * scale);
-		const int  h = static_cast<int>(gdk_pixbuf_get_height(full) * scale);
-		GdkPixbuf* small =
-		        w > 0 && h > 0 ? gdk_pixbuf_scale_simple(full, w, h, GDK_INTERP_BILINEAR) : nullptr;
-		g_object_unref(full);
-		return small;
+		const int w = static_cast<int>(gdk_pixbuf_get_width(full.get()) * scale);
+		const int h = static_cast<int>(gdk_pixbuf_get_height(full.get()) * scale);
+		return Gobject_ptr<GdkPixbuf>(
+		        w > 0 && h > 0 ? gdk_pixbuf_scale_simple(full.get(), w, h, GDK_INTERP_BILINEAR)
+		                       : nullptr);
 	}
 
 	std::string prop_id(int i) {
@@ -139,22 +140,16 @@ void ZorelStudio::update_npc_presets_list() {
 	gtk_list_store_clear(store);
 	for (const auto& p : npc_presets->get_presets()) {
 		int         face = 0, shape = 0;
-		GdkPixbuf*  face_picture  = preset_number(*p, "face", 0, face)
-		                                    ? preset_picture(faces_file, face, 0.3)
-		                                    : nullptr;
-		GdkPixbuf*  shape_picture = preset_number(*p, "shape", 1, shape)
-		                                    ? preset_picture(shapes_file, shape, 0.4)
-		                                    : nullptr;
+		const Gobject_ptr<GdkPixbuf> face_picture = preset_number(*p, "face", 0, face)
+		                                                    ? preset_picture(faces_file, face, 0.3)
+		                                                    : nullptr;
+		const Gobject_ptr<GdkPixbuf> shape_picture =
+		        preset_number(*p, "shape", 1, shape) ? preset_picture(shapes_file, shape, 0.4)
+		                                             : nullptr;
 		GtkTreeIter iter;
 		gtk_list_store_append(store, &iter);
-		gtk_list_store_set(store, &iter, 0, p->get_name().c_str(), 1, face_picture, 2,
-		                   shape_picture, -1);
-		if (face_picture) {
-			g_object_unref(face_picture);
-		}
-		if (shape_picture) {
-			g_object_unref(shape_picture);
-		}
+		gtk_list_store_set(store, &iter, 0, p->get_name().c_str(), 1, face_picture.get(), 2,
+		                   shape_picture.get(), -1);
 	}
 }
 

@@ -9,6 +9,7 @@
 #include "files/utils.h"
 #include "mapedit/browserlayout.h"
 #include "mapedit/dragpayload.h"
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/responder.h"
 #include "mapedit/shapedraw.h"
 #include "mapedit/shapefile.h"
@@ -133,32 +134,23 @@ namespace {
 Object_browser::Object_browser(Shape_group* grp, Shape_file_info* file)
     : group(grp), file_info(file) {}
 
-Object_browser::~Object_browser() {
-	if (popup) {
-		gtk_widget_destroy(GTK_WIDGET(popup));
-	}
-	if (scroll_controller && G_IS_OBJECT(scroll_controller)) {
-		g_object_unref(scroll_controller);
-	}
-}
+Object_browser::~Object_browser() = default;
 
 GtkMenu* Object_browser::create_popup_menu(bool file_items) {
-	if (popup) {
-		gtk_widget_destroy(GTK_WIDGET(popup));
-	}
-	popup = GTK_MENU(gtk_menu_new());
-	g_object_ref_sink(popup);
+	popup.reset();
+	popup.reset(GTK_WIDGET(g_object_ref_sink(gtk_menu_new())));
+	GtkMenu* menu = GTK_MENU(popup.get());
 	if (file_items) {
-		GtkWidget* files = add_menu_item(popup, "File...");
+		GtkWidget* files = add_menu_item(menu, "File...");
 		GtkMenu*   sub   = GTK_MENU(gtk_menu_new());
 		gtk_menu_item_set_submenu(GTK_MENU_ITEM(files), GTK_WIDGET(sub));
 		add_menu_item(sub, "Save", G_CALLBACK(on_save_activate), this);
 		add_menu_item(sub, "Revert", G_CALLBACK(on_revert_activate), this);
 	}
 	if (selected >= 0) {
-		add_group_submenu(popup);
+		add_group_submenu(menu);
 	}
-	return popup;
+	return menu;
 }
 
 Shape_group_file* Object_browser::groups_for_menu() const {
@@ -245,15 +237,14 @@ GtkWidget* Object_browser::create_controls(int flags) {
 }
 
 void Object_browser::enable_scroll_controller(GtkWidget* drawing_area) {
-	scroll_controller =
-	        gtk_event_controller_scroll_new(drawing_area, GTK_EVENT_CONTROLLER_SCROLL_VERTICAL);
-	g_signal_connect(scroll_controller, "scroll", G_CALLBACK(on_scroll), this);
+	scroll_controller.reset(
+	        gtk_event_controller_scroll_new(drawing_area, GTK_EVENT_CONTROLLER_SCROLL_VERTICAL));
+	g_signal_connect(scroll_controller.get(), "scroll", G_CALLBACK(on_scroll), this);
 }
 
 GtkWidget* Object_browser::create_drawing_panel(GtkWidget* area, int width, int height,
                                                 GtkAdjustment* vadj, int extra_events) {
 	GtkWidget* top = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-	g_object_ref_sink(top);
 	set_widget(top);
 	GtkWidget* hbox = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
 	gtk_box_pack_start(GTK_BOX(top), hbox, TRUE, TRUE, 0);
@@ -382,11 +373,10 @@ void Object_browser::on_area_drag_begin(GtkWidget*, GdkDragContext* context, gpo
 
 void Object_browser::on_area_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* seldata,
                                            guint info, guint, gpointer user) {
-	auto*  b    = static_cast<Object_browser*>(user);
-	gchar* name = gdk_atom_name(gtk_selection_data_get_target(seldata));
+	auto*             b    = static_cast<Object_browser*>(user);
+	const std::string name = take_text(gdk_atom_name(gtk_selection_data_get_target(seldata)));
 	std::cout << "In DRAG_DATA_GET of " << b->area_signals.kind << " for " << info << " and '"
-	          << (name ? name : "") << "'" << std::endl;
-	g_free(name);
+	          << name << "'" << std::endl;
 	if (!is_drag_target_info(Drag_target_info(b->area_signals.drag_id), int(info))) {
 		return;
 	}
@@ -405,15 +395,14 @@ void Object_browser::on_area_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelec
 void Object_browser::on_area_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint,
                                                 GtkSelectionData* seldata, guint, guint,
                                                 gpointer          user) {
-	auto*  b    = static_cast<Object_browser*>(user);
-	gchar* name = gdk_atom_name(gtk_selection_data_get_data_type(seldata));
-	std::cout << "In DRAG_DATA_RECEIVED of " << b->area_signals.kind << " for '"
-	          << (name ? name : "") << "'" << std::endl;
-	const Drop_data drop{name ? name : "", gtk_selection_data_get_format(seldata),
+	auto*             b    = static_cast<Object_browser*>(user);
+	const std::string name = take_text(gdk_atom_name(gtk_selection_data_get_data_type(seldata)));
+	std::cout << "In DRAG_DATA_RECEIVED of " << b->area_signals.kind << " for '" << name << "'"
+	          << std::endl;
+	const Drop_data drop{name, gtk_selection_data_get_format(seldata),
 	                     gtk_selection_data_get_data(seldata),
 	                     gtk_selection_data_get_length(seldata)};
 	b->dropped(drop);
-	g_free(name);
 }
 
 void Object_browser::outline_box(cairo_t* cr, std::uint32_t rgb, int zoom, int box_x, int box_y,

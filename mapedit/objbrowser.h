@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "mapedit/gobject_ptr.h"
+
 class Browser_layout;
 class Chunks_file_info;
 class Flex_file_info;
@@ -64,12 +66,14 @@ public:
 	virtual void     locate(bool upwards) { (void)upwards; }
 	virtual void     move(bool upwards) { (void)upwards; }
 
-	void             set_widget(GtkWidget* w) { widget = w; }
-	GtkWidget*       get_widget() const { return widget; }
+	// The browser's panel, sunk and held from now; it is destroyed when the
+	// browser goes (or when a browser's destructor resets widget first).
+	void             set_widget(GtkWidget* w) { widget.reset(GTK_WIDGET(g_object_ref_sink(w))); }
+	GtkWidget*       get_widget() const { return widget.get(); }
 	int              get_selected() const { return selected; }
 	Shape_group*     get_group() const { return group; }
 	Shape_file_info* get_file_info() const { return file_info; }
-	GtkMenu*         get_popup() const { return popup; }
+	GtkMenu*         get_popup() const { return popup ? GTK_MENU(popup.get()) : nullptr; }
 	GtkWidget*       get_vscroll() const { return vscroll; }
 	GtkWidget*       get_hscroll() const { return hscroll; }
 	GtkWidget*       get_find_text() const { return find_text; }
@@ -192,13 +196,13 @@ protected:
 	std::string status_text;
 	bool        drop_enabled = false;
 
-	GtkWidget*          widget            = nullptr;
+	Widget_ptr                      widget;
 	int                 selected          = -1;
 	GtkWidget*          vscroll           = nullptr;
 	GtkWidget*          hscroll           = nullptr;
-	GtkEventController* scroll_controller = nullptr;
+	Gobject_ptr<GtkEventController> scroll_controller;
 	Shape_group*        group;
-	GtkMenu*            popup = nullptr;
+	Widget_ptr                      popup;
 	Shape_file_info*    file_info;
 	GtkWidget*          find_text = nullptr;
 	GtkWidget *         loc_down = nullptr, *loc_up = nullptr;

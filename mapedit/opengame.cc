@@ -15,6 +15,7 @@
 #include "files/utils.h"
 #include "gamemgr/modmgr.h"
 #include "mapedit/externaledit.h"
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/handlers.h"
 #include "mapedit/objbrowser.h"
 #include "mapedit/presetfile.h"
@@ -523,9 +524,11 @@ void ZorelStudio::setup_file_list() {
 	                              ? GTK_TREE_STORE(gtk_tree_view_get_model(view))
 	                              : nullptr;
 	if (!store) {
-		store = gtk_tree_store_new(3, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_INT);
+		// Ours until the view takes its own reference.
+		const Gobject_ptr<GtkTreeStore> owned(
+		        gtk_tree_store_new(3, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_INT));
+		store = owned.get();
 		gtk_tree_view_set_model(view, GTK_TREE_MODEL(store));
-		g_object_unref(store);
 		static const char* const titles[] = {"Folders", "Files"};
 		for (int col = 0; col < 2; col++) {
 			GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
@@ -547,9 +550,7 @@ void ZorelStudio::setup_file_list() {
 	}
 	// Emptying the store must not open anything.
 	g_signal_handlers_block_by_func(view, (gpointer)on_filelist_tree_cursor_changed, nullptr);
-	GtkTreePath* empty = gtk_tree_path_new();
-	gtk_tree_view_set_cursor(view, empty, nullptr, FALSE);
-	gtk_tree_path_free(empty);
+	gtk_tree_view_set_cursor(view, Tree_path_ptr(gtk_tree_path_new()).get(), nullptr, FALSE);
 	gtk_tree_store_clear(store);
 	std::vector<std::pair<const char*, int>> extra = {{"combos.flx", combo_row}};
 	auto unless_patched                            = [&](const char* patched, const char* row) {
@@ -576,27 +577,19 @@ void ZorelStudio::setup_file_list() {
 }
 
 void ZorelStudio::file_list_cursor_changed(GtkTreeView* view) {
-	GtkTreePath* path = nullptr;
-	gtk_tree_view_get_cursor(view, &path, nullptr);
-	if (!path) {
-		return;
-	}
-	GtkTreeModel* model = gtk_tree_view_get_model(view);
-	GtkTreeIter   iter;
-	const bool    have = gtk_tree_model_get_iter(model, &iter, path);
-	gtk_tree_path_free(path);
-	if (!have) {
+	const Tree_path_ptr path  = cursor_path(view);
+	GtkTreeModel*       model = gtk_tree_view_get_model(view);
+	GtkTreeIter         iter;
+	if (!path || !gtk_tree_model_get_iter(model, &iter, path.get())) {
 		return;
 	}
 	gchar* name     = nullptr;
 	int    category = 0;
 	gtk_tree_model_get(model, &iter, 1, &name, 2, &category, -1);
-	const std::string file_name = name ? name : "";
-	g_free(name);
+	const std::string file_name = take_text(name);
 	if (category == npcs_row && !server_connected()) {
-		GtkTreePath* maps = gtk_tree_path_new_from_string("1");
-		gtk_tree_view_set_cursor(view, maps, nullptr, FALSE);
-		gtk_tree_path_free(maps);
+		gtk_tree_view_set_cursor(view, Tree_path_ptr(gtk_tree_path_new_from_string("1")).get(),
+		                         nullptr, FALSE);
 		std::string warn;
 		config->value("config/zstudio/prompt/npcs_listview", warn, "yes");
 		if (warn != "no" && prompt("To view NPCs Zorel Studio must be connected to Zorel.",
@@ -623,11 +616,10 @@ void ZorelStudio::set_browser(const char* label, Object_browser* obj) {
 	GtkWidget* box = get_widget("browser_box");
 	// The open-file object keeps its browser's widget alive.
 	if (box) {
-		GList* children = gtk_container_get_children(GTK_CONTAINER(box));
-		for (GList* it = children; it; it = it->next) {
+		const Glist_ptr children(gtk_container_get_children(GTK_CONTAINER(box)));
+		for (GList* it = children.get(); it; it = it->next) {
 			gtk_container_remove(GTK_CONTAINER(box), GTK_WIDGET(it->data));
 		}
-		g_list_free(children);
 	}
 	browser = obj;
 	if (GtkWidget* frame = get_widget("browser_frame")) {

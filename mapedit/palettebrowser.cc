@@ -223,19 +223,17 @@ Palette_edit::Palette_edit(Flex_file_info* file)
 }
 
 Palette_edit::~Palette_edit() {
-	if (widget) {
-		gtk_widget_destroy(widget);
-		g_object_unref(widget);
-	}
+	// The panel's handlers reach this object: it goes first.
+	widget.reset();
 }
 
 void Palette_edit::create_widgets() {
-	widget = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-	g_object_ref_sink(widget);
+	set_widget(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
+	GtkWidget* top   = get_widget();
 	GtkWidget* frame = gtk_frame_new(nullptr);
 	gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);
 	set_margins(frame, 4, 4, 2, 2);
-	gtk_box_pack_start(GTK_BOX(widget), frame, TRUE, TRUE, 0);
+	gtk_box_pack_start(GTK_BOX(top), frame, TRUE, TRUE, 0);
 	draw_area = gtk_drawing_area_new();
 	set_margins(draw_area, 4, 4, 2, 2);
 	gtk_widget_add_events(draw_area,
@@ -246,7 +244,7 @@ void Palette_edit::create_widgets() {
 	gtk_container_add(GTK_CONTAINER(frame), draw_area);
 
 	GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-	gtk_box_pack_start(GTK_BOX(widget), row, FALSE, FALSE, 0);
+	gtk_box_pack_start(GTK_BOX(top), row, FALSE, FALSE, 0);
 	status         = gtk_statusbar_new();
 	status_context = gtk_statusbar_get_context_id(GTK_STATUSBAR(status), "selection");
 	gtk_box_pack_start(GTK_BOX(row), status, TRUE, TRUE, 0);
@@ -262,7 +260,7 @@ void Palette_edit::create_widgets() {
 
 	GtkWidget* bframe = gtk_frame_new(nullptr);
 	set_margins(bframe, 4, 4, 2, 2);
-	gtk_box_pack_start(GTK_BOX(widget), bframe, FALSE, FALSE, 0);
+	gtk_box_pack_start(GTK_BOX(top), bframe, FALSE, FALSE, 0);
 	GtkWidget* hbox = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
 	set_margins(hbox, 2, 2, 1, 1);
 	gtk_container_add(GTK_CONTAINER(bframe), hbox);
@@ -301,7 +299,7 @@ void Palette_edit::create_widgets() {
 	                 this);
 	gtk_box_pack_start(GTK_BOX(hbox), labelled_frame("File", files), FALSE, FALSE, 0);
 
-	gtk_widget_show_all(widget);
+	gtk_widget_show_all(top);
 	set_buttons_sensitive();
 }
 

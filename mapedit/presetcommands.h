@@ -10,6 +10,7 @@
 #include <string>
 
 #include "files/utils.h"
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/presetfile.h"
 #include "mapedit/responder.h"
 #include "mapedit/studio.h"
@@ -57,9 +58,7 @@ namespace preset_commands {
 		}
 		gchar* name = nullptr;
 		gtk_tree_model_get(model, &iter, 0, &name, -1);
-		std::string result = name ? name : "";
-		g_free(name);
-		return result;
+		return take_text(name);
 	}
 
 	// The selected name; empty, after the alert "Please select a preset to

@@ -9,6 +9,7 @@
 #include "conf/Configuration.h"
 #include "files/exceptions.h"
 #include "files/utils.h"
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/handlers.h"
 #include "mapedit/responder.h"
 #include "mapedit/studio.h"
@@ -30,15 +31,14 @@ namespace {
 	}
 
 	GtkWindow* active_window_other_than(GtkWidget* dialog, GtkWidget* fallback) {
-		GList*     windows = gtk_window_list_toplevels();
+		const Glist_ptr windows(gtk_window_list_toplevels());
 		GtkWindow* found   = nullptr;
-		for (GList* it = windows; it && !found; it = it->next) {
+		for (GList* it = windows.get(); it && !found; it = it->next) {
 			GtkWindow* w = GTK_WINDOW(it->data);
 			if (GTK_WIDGET(w) != dialog && gtk_window_is_active(w)) {
 				found = w;
 			}
 		}
-		g_list_free(windows);
 		return found ? found : GTK_WINDOW(fallback);
 	}
 
@@ -100,11 +100,10 @@ int ZorelStudio::run_prompt_dialog(const std::string&              message,
 	const bool              nested  = prompt_busy;
 	if (nested) {
 		own.reset(gtk_builder_new());
-		gchar*  ids[] = {const_cast<gchar*>("prompt3_dialog"), nullptr};
-		GError* error = nullptr;
-		if (!gtk_builder_add_objects_from_file(own.get(), builder_path.c_str(), ids, &error)) {
-			g_warning("Couldn't load builder file: %s", error->message);
-			g_error_free(error);
+		gchar*      ids[] = {const_cast<gchar*>("prompt3_dialog"), nullptr};
+		Gerror_slot error;
+		if (!gtk_builder_add_objects_from_file(own.get(), builder_path.c_str(), ids, error.out())) {
+			g_warning("Couldn't load builder file: %s", error.message());
 			return buttons.size() > 2 ? 2 : static_cast<int>(buttons.size()) - 1;
 		}
 		gtk_builder_connect_signals(own.get(), nullptr);
@@ -197,10 +196,9 @@ int prompt(const char* message, const char* yes, const char* no, const char* can
 void alert(const char* format, ...) {
 	va_list args;
 	va_start(args, format);
-	gchar* text = g_strdup_vprintf(format, args);
+	const Gchar_ptr text(g_strdup_vprintf(format, args));
 	va_end(args);
-	prompt(text, "Okay");
-	g_free(text);
+	prompt(text.get(), "Okay");
 }
 
 void alert_failure(const std::string& message, const std::string& reason) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/studio.h"
 
 namespace {
@@ -32,11 +33,10 @@ namespace {
 		if (!q.filter_pattern.empty()) {
 			GtkFileFilter* filter = gtk_file_filter_new();
 			gtk_file_filter_set_name(filter, q.filter_name.c_str());
-			gchar** patterns = g_strsplit(q.filter_pattern.c_str(), ";", -1);
-			for (gchar** p = patterns; *p; p++) {
+			const Gstrv_ptr patterns(g_strsplit(q.filter_pattern.c_str(), ";", -1));
+			for (gchar** p = patterns.get(); *p; p++) {
 				gtk_file_filter_add_pattern(filter, *p);
 			}
-			g_strfreev(patterns);
 			gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);
 		}
 		if (q.all_files) {
@@ -55,8 +55,7 @@ namespace {
 		if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
 			if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
 				answer.choice = 0;
-				answer.path   = name;
-				g_free(name);
+				answer.path   = take_text(name);
 			}
 		}
 		gtk_widget_destroy(dialog);

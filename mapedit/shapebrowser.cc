@@ -67,8 +67,8 @@ Shape_chooser::Shape_chooser(Vga_file* file, const std::uint8_t* pal, int width,
 	GtkAdjustment* hadj = gtk_adjustment_new(0, 0, 1600, 8, 16, 16);
 	hscroll             = gtk_scrollbar_new(GTK_ORIENTATION_HORIZONTAL, hadj);
 	g_signal_connect(hadj, "value-changed", G_CALLBACK(on_hscroll), this);
-	gtk_box_pack_start(GTK_BOX(widget), hscroll, FALSE, TRUE, 0);
-	gtk_box_reorder_child(GTK_BOX(widget), hscroll, 1);
+	gtk_box_pack_start(GTK_BOX(get_widget()), hscroll, FALSE, TRUE, 0);
+	gtk_box_reorder_child(GTK_BOX(get_widget()), hscroll, 1);
 	gtk_widget_set_no_show_all(hscroll, TRUE);
 
 	GtkWidget* frame_label = gtk_label_new("Frame:");
@@ -83,11 +83,11 @@ Shape_chooser::Shape_chooser(Vga_file* file, const std::uint8_t* pal, int width,
 	g_signal_connect(frames_toggle, "toggled", G_CALLBACK(on_frames_toggled), this);
 	gtk_box_pack_start(GTK_BOX(status_row), frames_toggle, FALSE, FALSE, 4);
 
-	gtk_box_pack_start(GTK_BOX(widget),
+	gtk_box_pack_start(GTK_BOX(get_widget()),
 	                   create_controls(browser_find | browser_locate | browser_locate_quality |
 	                                   browser_locate_frame),
 	                   FALSE, FALSE, 0);
-	gtk_widget_show_all(widget);
+	gtk_widget_show_all(get_widget());
 }
 
 Shape_chooser::~Shape_chooser() {
@@ -95,8 +95,7 @@ Shape_chooser::~Shape_chooser() {
 	forget_new_shape_chooser(this);
 	// The drawing area goes with the widget; the drawer must not paint it.
 	drawing_area = nullptr;
-	gtk_widget_destroy(widget);
-	g_object_unref(widget);
+	widget.reset();
 }
 
 int Shape_chooser::shown_count() const {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "imaging/zoompaint.h"
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/studio.h"
 #include "mapedit/zoom.h"
 #include "shapes/shapeinf/aniinf.h"
@@ -27,14 +28,14 @@ namespace {
 
 	void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* seldata,
 	                           guint, guint, gpointer user) {
-		gchar* name = gdk_atom_name(gtk_selection_data_get_data_type(seldata));
-		std::printf("In DRAG_DATA_RECEIVED of Shape for '%s'\n", name ? name : "");
+		const std::string name =
+		        take_text(gdk_atom_name(gtk_selection_data_get_data_type(seldata)));
+		std::printf("In DRAG_DATA_RECEIVED of Shape for '%s'\n", name.c_str());
 		std::fflush(stdout);
-		const Drop_data drop{name ? name : "", gtk_selection_data_get_format(seldata),
+		const Drop_data drop{name, gtk_selection_data_get_format(seldata),
 		                     gtk_selection_data_get_data(seldata),
 		                     gtk_selection_data_get_length(seldata)};
 		static_cast<Shape_draw*>(user)->drop_received(drop);
-		g_free(name);
 	}
 } // namespace
 
@@ -55,12 +56,6 @@ Shape_draw::~Shape_draw() {
 			*link = next;
 			break;
 		}
-	}
-	if (pattern) {
-		cairo_pattern_destroy(pattern);
-	}
-	if (surface) {
-		cairo_surface_destroy(surface);
 	}
 }
 
@@ -131,18 +126,13 @@ void Shape_draw::configure() {
 
 void Shape_draw::ensure_surface() {
 	const int w = image_buffer->get_width(), h = image_buffer->get_height();
-	if (surface && cairo_image_surface_get_width(surface) == w &&
-	    cairo_image_surface_get_height(surface) == h) {
+	if (surface && cairo_image_surface_get_width(surface.get()) == w &&
+	    cairo_image_surface_get_height(surface.get()) == h) {
 		return;
 	}
-	if (pattern) {
-		cairo_pattern_destroy(pattern);
-	}
-	if (surface) {
-		cairo_surface_destroy(surface);
-	}
-	surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-	pattern = cairo_pattern_create_for_surface(surface);
+	pattern.reset();
+	surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+	pattern.reset(cairo_pattern_create_for_surface(surface.get()));
 }
 
 void Shape_draw::show(int x, int y, int w, int h) {
@@ -164,12 +154,13 @@ void Shape_draw::show(int x, int y, int w, int h) {
 	if (x0 >= x1 || y0 >= y1) {
 		return;
 	}
-	cairo_surface_flush(surface);
+	cairo_surface_flush(surface.get());
 	const Indexed_picture picture{image_buffer->get_bits(), image_buffer->get_line_width(), bw, bh};
-	const Rgb_surface out{reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)),
-	                      cairo_image_surface_get_stride(surface) / 4};
+	const Rgb_surface     out{
+            reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface.get())),
+            cairo_image_surface_get_stride(surface.get()) / 4};
 	paint_zoomed(picture, palette, direct ? z : 2, out, Target_span{x0, y0, x1, y1});
-	cairo_surface_mark_dirty_rectangle(surface, x0, y0, x1 - x0, y1 - y0);
+	cairo_surface_mark_dirty_rectangle(surface.get(), x0, y0, x1 - x0, y1 - y0);
 
 	cairo_matrix_t m;
 	if (direct) {
@@ -177,10 +168,10 @@ void Shape_draw::show(int x, int y, int w, int h) {
 	} else {
 		cairo_matrix_init_scale(&m, 2.0 / z, 2.0 / z);
 	}
-	cairo_pattern_set_matrix(pattern, &m);
-	cairo_pattern_set_filter(pattern, direct ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+	cairo_pattern_set_matrix(pattern.get(), &m);
+	cairo_pattern_set_filter(pattern.get(), direct ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
 	cairo_save(drawing_context);
-	cairo_set_source(drawing_context, pattern);
+	cairo_set_source(drawing_context, pattern.get());
 	cairo_rectangle(drawing_context, r.x, r.y, r.w, r.h);
 	cairo_fill(drawing_context);
 	cairo_restore(drawing_context);
@@ -361,16 +352,15 @@ void Shape_draw::set_drag_icon(GdkDragContext* context, Shape_frame* frame) {
 	Image_buffer8 tbuf(w, h);
 	tbuf.fill8(255);
 	frame->paint(&tbuf, frame->get_xleft(), frame->get_yabove());
-	GdkPixbuf* pixbuf = buffer_pixbuf(tbuf);
-	gtk_drag_set_icon_pixbuf(context, pixbuf, frame->get_xleft() - 1, frame->get_yabove() - 1);
-	g_object_unref(pixbuf);
+	gtk_drag_set_icon_pixbuf(context, buffer_pixbuf(tbuf).get(), frame->get_xleft() - 1,
+	                         frame->get_yabove() - 1);
 }
 
-GdkPixbuf* Shape_draw::buffer_pixbuf(Image_buffer8& buf) const {
-	const int  w = buf.get_width(), h = buf.get_height();
-	GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, w, h);
-	guchar*    pixels = gdk_pixbuf_get_pixels(pixbuf);
-	const int  stride = gdk_pixbuf_get_rowstride(pixbuf);
+Gobject_ptr<GdkPixbuf> Shape_draw::buffer_pixbuf(Image_buffer8& buf) const {
+	const int              w = buf.get_width(), h = buf.get_height();
+	Gobject_ptr<GdkPixbuf> pixbuf(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, w, h));
+	guchar*                pixels = gdk_pixbuf_get_pixels(pixbuf.get());
+	const int              stride = gdk_pixbuf_get_rowstride(pixbuf.get());
 	for (int y = 0; y < h; y++) {
 		for (int x = 0; x < w; x++) {
 			const std::uint8_t  c   = buf.get_pixel8(x, y);

@@ -17,6 +17,7 @@
 #include "imaging/ibuf8.h"
 #include "mapedit/combo.h"
 #include "mapedit/dragpayload.h"
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/zoom.h"
 
 class Animation_info;
@@ -66,9 +67,8 @@ public:
 	void set_palette(const unsigned char* palette768, int first, int count);
 	void enable_drop(Shape_drop_callback callback, void* user);
 	void set_drag_icon(GdkDragContext* context, Shape_frame* frame);
-	// An RGBA picture of buf through the palette, colour 255 transparent;
-	// the caller owns the reference.
-	GdkPixbuf* buffer_pixbuf(Image_buffer8& buf) const;
+	// A new RGBA picture of buf through the palette, colour 255 transparent.
+	Gobject_ptr<GdkPixbuf> buffer_pixbuf(Image_buffer8& buf) const;
 	void start_drag(const char* target, int info, GdkEvent* event);
 
 	// A drop of (data type name, format, bytes): the callback runs when it
@@ -125,8 +125,9 @@ private:
 	// buffer's size stays.
 	void ensure_surface();
 
-	cairo_surface_t* surface = nullptr;
-	cairo_pattern_t* pattern = nullptr;
+	// The pattern reads the surface: it is declared after it, so it goes first.
+	Cairo_surface_ptr surface;
+	Cairo_pattern_ptr pattern;
 	Shape_draw*      next    = nullptr;
 
 	static Shape_draw* drawers;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/handlers.h"
 #include "mapedit/studio.h"
 #include "shapes/shapeinf/shapeinf.h"
@@ -47,11 +48,10 @@ namespace {
 		}
 		g_object_set_data(G_OBJECT(w), shown_key, nullptr);
 		if (GTK_IS_CONTAINER(w)) {
-			GList* children = gtk_container_get_children(GTK_CONTAINER(w));
-			for (GList* it = children; it; it = it->next) {
+			const Glist_ptr children(gtk_container_get_children(GTK_CONTAINER(w)));
+			for (GList* it = children.get(); it; it = it->next) {
 				forget_shown(GTK_WIDGET(it->data));
 			}
-			g_list_free(children);
 		}
 	}
 

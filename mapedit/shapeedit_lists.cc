@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/handlers.h"
 #include "mapedit/shapeedit_pages.h"
 #include "mapedit/shapefile.h"
@@ -176,8 +177,7 @@ namespace {
 			if (p.columns[c].text) {
 				gchar* text = nullptr;
 				gtk_tree_model_get(model, iter, col, &text, -1);
-				row.values.emplace_back(std::string(text ? text : ""));
-				g_free(text);
+				row.values.emplace_back(take_text(text));
 			} else {
 				int value = 0;
 				gtk_tree_model_get(model, iter, col, &value, -1);
@@ -215,9 +215,9 @@ namespace {
 	}
 
 	void write_store_row(const Page& p, GtkTreeStore* store, GtkTreeIter* iter, const List_row& row,
-	                     GdkPixbuf* image) {
+	                     const Gobject_ptr<GdkPixbuf>& image) {
 		gtk_tree_store_set(store, iter, 0, row.key.first, patch_column(p), int(row.patch),
-		                   image_column(p), image, -1);
+		                   image_column(p), image.get(), -1);
 		if (p.key_count > 1) {
 			gtk_tree_store_set(store, iter, 1, row.key.second, -1);
 		}
@@ -226,9 +226,6 @@ namespace {
 			                   row.read_othermsg, -1);
 		}
 		write_store_values(p, store, iter, row);
-		if (image) {
-			g_object_unref(image);
-		}
 	}
 
 	std::vector<List_key> store_keys(const Page& p, GtkTreeModel* model) {
@@ -272,7 +269,8 @@ namespace {
 
 	// The picture of a row: its frame of the window's shape (the rule's
 	// shape, frame 0, for content rules); none for a key of -1.
-	GdkPixbuf* row_image(ZorelStudio& s, const Page& p, const List_row& row, bool translucent) {
+	Gobject_ptr<GdkPixbuf> row_image(ZorelStudio& s, const Page& p, const List_row& row,
+	                                 bool translucent) {
 		if (row.key.first < 0) {
 			return nullptr;
 		}
@@ -522,9 +520,8 @@ namespace {
 		if (p.keeps_read) {
 			types.insert(types.end(), {G_TYPE_INT, G_TYPE_INT, G_TYPE_INT});
 		}
-		GtkTreeStore* store = gtk_tree_store_newv(column_count(p), types.data());
-		gtk_tree_view_set_model(view, GTK_TREE_MODEL(store));
-		g_object_unref(store);
+		const Gobject_ptr<GtkTreeStore> store(gtk_tree_store_newv(column_count(p), types.data()));
+		gtk_tree_view_set_model(view, GTK_TREE_MODEL(store.get()));
 		for (std::size_t c = 0; c < p.columns.size(); c++) {
 			GtkTreeViewColumn* col = gtk_tree_view_column_new_with_attributes(
 			        p.columns[c].title, gtk_cell_renderer_text_new(), "text", static_cast<int>(c),
@@ -541,14 +538,10 @@ namespace {
 		if (!model) {
 			return;
 		}
-		GtkTreePath* path = nullptr;
-		gtk_tree_view_get_cursor(view, &path, nullptr);
-		GtkTreeIter iter;
-		if (path && gtk_tree_model_get_iter(model, &iter, path)) {
+		const Tree_path_ptr path = cursor_path(view);
+		GtkTreeIter         iter;
+		if (path && gtk_tree_model_get_iter(model, &iter, path.get())) {
 			set_widgets(s, p, read_store_row(p, model, &iter));
-		}
-		if (path) {
-			gtk_tree_path_free(path);
 		}
 	}
 
@@ -597,9 +590,7 @@ void prepare_list_views(ZorelStudio& studio, int nframes) {
 		if (!view) {
 			continue;
 		}
-		GtkTreePath* empty = gtk_tree_path_new();
-		gtk_tree_view_set_cursor(view, empty, nullptr, false);
-		gtk_tree_path_free(empty);
+		gtk_tree_view_set_cursor(view, Tree_path_ptr(gtk_tree_path_new()).get(), nullptr, false);
 		if (GtkTreeStore* store = store_of(studio, p)) {
 			gtk_tree_store_clear(store);
 		} else {
@@ -641,9 +632,8 @@ void fill_list_page_rows(ZorelStudio& studio, const Shape_info& info) {
 			GtkTreeIter  first;
 			gtk_tree_model_get_iter_first(GTK_TREE_MODEL(store), &first);
 			gtk_tree_selection_select_iter(gtk_tree_view_get_selection(view), &first);
-			GtkTreePath* path = gtk_tree_path_new_first();
-			gtk_tree_view_set_cursor(view, path, nullptr, false);
-			gtk_tree_path_free(path);
+			gtk_tree_view_set_cursor(view, Tree_path_ptr(gtk_tree_path_new_first()).get(), nullptr,
+			                         false);
 		}
 		set_widgets(studio, p, rows.empty() ? empty_row(p) : rows.front());
 	}

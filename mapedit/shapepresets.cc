@@ -10,6 +10,7 @@
 #include <string>
 
 #include "files/utils.h"
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/handlers.h"
 #include "mapedit/presetcommands.h"
 #include "mapedit/presetfile.h"
@@ -56,22 +57,22 @@ namespace {
 
 	// Frame 0 of the template at half size, translucent as its information
 	// says; null when there is nothing to show.
-	GdkPixbuf* preset_picture(int shape) {
+	Gobject_ptr<GdkPixbuf> preset_picture(int shape) {
 		Shapes_vga_file* shapes = main_shapes();
 		if (shape < 0 || !shapes) {
 			return nullptr;
 		}
-		const bool translucent = shapes->info_for_shape(shape).is_translucent();
-		GdkPixbuf* full        = studio().get_shape_pixbuf(shapes, shape, 0, true, translucent);
+		const bool                   translucent = shapes->info_for_shape(shape).is_translucent();
+		const Gobject_ptr<GdkPixbuf> full =
+		        studio().get_shape_pixbuf(shapes, shape, 0, true, translucent);
 		if (!full) {
 			return nullptr;
 		}
 		// At least one pixel each way: a 1-pixel frame halves to nothing.
-		const int  w     = std::max(1, gdk_pixbuf_get_width(full) / 2);
-		const int  h     = std::max(1, gdk_pixbuf_get_height(full) / 2);
-		GdkPixbuf* small = gdk_pixbuf_scale_simple(full, w, h, GDK_INTERP_BILINEAR);
-		g_object_unref(full);
-		return small;
+		const int w = std::max(1, gdk_pixbuf_get_width(full.get()) / 2);
+		const int h = std::max(1, gdk_pixbuf_get_height(full.get()) / 2);
+		return Gobject_ptr<GdkPixbuf>(
+		        gdk_pixbuf_scale_simple(full.get(), w, h, GDK_INTERP_BILINEAR));
 	}
 
 	// The modal question for a preset's name; empty when cancelled.
@@ -148,9 +149,9 @@ void ZorelStudio::fill_presets_list() {
 	}
 	gtk_list_store_clear(store);
 	for (const auto& preset : shape_presets->get_presets()) {
-		const int  shape      = preset_shape(*preset);
-		GdkPixbuf* picture    = preset_picture(shape);
-		char       number[16] = "";
+		const int                    shape      = preset_shape(*preset);
+		const Gobject_ptr<GdkPixbuf> picture    = preset_picture(shape);
+		char                         number[16] = "";
 		if (preset->has("shape_number")) {
 			std::snprintf(number, sizeof number, "%d",
 			              parse_num_entry_text(preset->get("shape_number").c_str(), -1));
@@ -158,10 +159,7 @@ void ZorelStudio::fill_presets_list() {
 		GtkTreeIter iter;
 		gtk_list_store_append(store, &iter);
 		gtk_list_store_set(store, &iter, name_column, preset->get_name().c_str(), picture_column,
-		                   picture, number_column, number, -1);
-		if (picture) {
-			g_object_unref(picture);
-		}
+		                   picture.get(), number_column, number, -1);
 	}
 }
 

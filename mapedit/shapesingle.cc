@@ -6,6 +6,7 @@
 
 #include "imaging/ibuf8.h"
 #include "mapedit/codepage.h"
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/studio.h"
 #include "mapedit/zoom.h"
 #include "shapes/shapeinf/aniinf.h"
@@ -69,12 +70,11 @@ namespace {
 
 	void on_drop_data(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* seldata, guint,
 	                  guint, gpointer self) {
-		gchar*          name = gdk_atom_name(gtk_selection_data_get_data_type(seldata));
-		const Drop_data drop{name ? name : "", gtk_selection_data_get_format(seldata),
+		const Drop_data drop{take_text(gdk_atom_name(gtk_selection_data_get_data_type(seldata))),
+		                     gtk_selection_data_get_format(seldata),
 		                     gtk_selection_data_get_data(seldata),
 		                     gtk_selection_data_get_length(seldata)};
 		static_cast<Shape_draw*>(static_cast<Shape_single*>(self))->drop_received(drop);
-		g_free(name);
 	}
 
 	void set_number(GtkWidget* w, int value) {
@@ -660,8 +660,8 @@ void Shape_shape_single::draw_shape(Shape_frame* frame, int x, int y, bool trans
 
 // --- ZorelStudio::get_shape_pixbuf --------------------------------------------
 
-GdkPixbuf* ZorelStudio::get_shape_pixbuf(Vga_file* file, int shape, int frame, bool with_alpha,
-                                         bool translucent) {
+Gobject_ptr<GdkPixbuf> ZorelStudio::get_shape_pixbuf(Vga_file* file, int shape, int frame,
+                                                     bool with_alpha, bool translucent) {
 	if (!file || shape < 0 || frame < 0 || shape >= file->get_num_shapes() ||
 	    palette.size() < 768) {
 		return nullptr;
@@ -679,10 +679,10 @@ GdkPixbuf* ZorelStudio::get_shape_pixbuf(Vga_file* file, int shape, int frame, b
 	} else {
 		f->paint(&buf, f->get_xleft(), f->get_yabove());
 	}
-	GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, with_alpha, 8, w, h);
-	guchar*    pixels = gdk_pixbuf_get_pixels(pixbuf);
-	const int  stride = gdk_pixbuf_get_rowstride(pixbuf);
-	const int  bpp    = with_alpha ? 4 : 3;
+	Gobject_ptr<GdkPixbuf> pixbuf(gdk_pixbuf_new(GDK_COLORSPACE_RGB, with_alpha, 8, w, h));
+	guchar*                pixels = gdk_pixbuf_get_pixels(pixbuf.get());
+	const int              stride = gdk_pixbuf_get_rowstride(pixbuf.get());
+	const int              bpp    = with_alpha ? 4 : 3;
 	for (int y = 0; y < h; y++) {
 		const auto* line = buf.get_bits() + y * buf.get_line_width();
 		for (int x = 0; x < w; x++) {
@@ -701,11 +701,9 @@ GdkPixbuf* ZorelStudio::get_shape_pixbuf(Vga_file* file, int shape, int frame, b
 	}
 	const int z = std::max(1, shape_scale);
 	if (z > 2) {
-		GdkPixbuf* scaled =
-		        gdk_pixbuf_scale_simple(pixbuf, w * z / 2, h * z / 2,
-		                                shape_bilinear ? GDK_INTERP_BILINEAR : GDK_INTERP_NEAREST);
-		g_object_unref(pixbuf);
-		pixbuf = scaled;
+		pixbuf.reset(
+		        gdk_pixbuf_scale_simple(pixbuf.get(), w * z / 2, h * z / 2,
+		                                shape_bilinear ? GDK_INTERP_BILINEAR : GDK_INTERP_NEAREST));
 	}
 	return pixbuf;
 }

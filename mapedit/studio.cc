@@ -15,13 +15,14 @@
 #include "gamemgr/modmgr.h"
 #include "mapedit/eggedit.h"
 #include "mapedit/execpanel.h"
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/groupwindow.h"
 #include "mapedit/handlers.h"
 #include "mapedit/locator.h"
+#include "mapedit/npcedit.h"
 #include "mapedit/objbrowser.h"
 #include "mapedit/objedit.h"
 #include "mapedit/shapeedit.h"
-#include "mapedit/npcedit.h"
 #include "mapedit/ucbrowser.h"
 #include "shapes/items.h"
 
@@ -40,14 +41,13 @@ namespace {
 		if (!menu || !GTK_IS_CONTAINER(menu)) {
 			return;
 		}
-		GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
-		for (GList* it = items; it; it = it->next) {
+		const Glist_ptr items(gtk_container_get_children(GTK_CONTAINER(menu)));
+		for (GList* it = items.get(); it; it = it->next) {
 			GtkWidget*  item = GTK_WIDGET(it->data);
 			const char* name = gtk_widget_get_name(item);
 			const bool  keep = always_on && name && g_strcmp0(name, always_on) == 0;
 			gtk_widget_set_sensitive(item, keep || on);
 		}
-		g_list_free(items);
 	}
 
 	GtkWidget* pack_with_margins(GtkWidget* box, GtkWidget* child, int start, int end, int top,
@@ -208,13 +208,12 @@ ZorelStudio::~ZorelStudio() {
 	}
 	// The builder's other top-level windows.
 	if (app_xml) {
-		GSList* objects = gtk_builder_get_objects(app_xml.get());
-		for (GSList* it = objects; it; it = it->next) {
+		const Gslist_ptr objects(gtk_builder_get_objects(app_xml.get()));
+		for (GSList* it = objects.get(); it; it = it->next) {
 			if (GTK_IS_WINDOW(it->data) && it->data != app) {
 				gtk_widget_destroy(GTK_WIDGET(it->data));
 			}
 		}
-		g_slist_free(objects);
 	}
 	if (css_provider) {
 		gtk_style_context_remove_provider_for_screen(gdk_screen_get_default(),
@@ -264,23 +263,21 @@ void ZorelStudio::load_builder_file(const Studio_options& opts) {
 	const std::string dir = opts.xml_dir.empty() ? get_system_path("<DATA>") : opts.xml_dir;
 	builder_path          = dir + "/zorel_studio.glade";
 	app_xml.reset(gtk_builder_new());
-	GError* error = nullptr;
-	if (!gtk_builder_add_from_file(app_xml.get(), builder_path.c_str(), &error)) {
-		g_warning("Couldn't load builder file: %s", error->message);
-		g_error_free(error);
+	Gerror_slot error;
+	if (!gtk_builder_add_from_file(app_xml.get(), builder_path.c_str(), error.out())) {
+		g_warning("Couldn't load builder file: %s", error.message());
 		std::exit(1);
 	}
 	// Widgets are named after their ids, so that the CSS file can address
 	// them; a label greys with the control it names.
-	GSList* objects = gtk_builder_get_objects(app_xml.get());
-	for (GSList* it = objects; it; it = it->next) {
+	const Gslist_ptr objects(gtk_builder_get_objects(app_xml.get()));
+	for (GSList* it = objects.get(); it; it = it->next) {
 		if (GTK_IS_WIDGET(it->data) && GTK_IS_BUILDABLE(it->data)) {
 			gtk_widget_set_name(GTK_WIDGET(it->data),
 			                    gtk_buildable_get_name(GTK_BUILDABLE(it->data)));
 		}
 		grey_with_named_control(G_OBJECT(it->data));
 	}
-	g_slist_free(objects);
 	app = GTK_WIDGET(gtk_builder_get_object(app_xml.get(), "main_window"));
 	g_assert(app != nullptr);
 	// Closing the window destroys it before this object goes.
@@ -296,12 +293,11 @@ void ZorelStudio::load_css_file(const Studio_options& opts) {
 	std::cout << "Looking for CSS at '" << css_path << "'... ";
 	if (file_exists(css_path)) {
 		std::cout << "loading." << std::endl;
-		GError* error = nullptr;
-		if (!gtk_css_provider_load_from_path(css_provider.get(), css_path.c_str(), &error)) {
-			std::cerr << "Couldn't load css file: " << error->message << std::endl;
+		Gerror_slot error;
+		if (!gtk_css_provider_load_from_path(css_provider.get(), css_path.c_str(), error.out())) {
+			std::cerr << "Couldn't load css file: " << error.message() << std::endl;
 			std::cerr << "ZorelStudio proceeds without it. "
 			          << "You can fix it and reload it in 'File > Reload > Style CSS'" << std::endl;
-			g_error_free(error);
 		}
 	} else {
 		std::cout << "but it wasn't there." << std::endl;

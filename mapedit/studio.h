@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "mapedit/cmdline.h"
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/link.h"
 
 #include "mapedit/presetfile.h"
@@ -44,12 +45,6 @@ class Object_editor;
 class Barge_editor;
 struct Misc_name_table;
 class Equip_editor;
-
-// Deleters for the GObjects the application object owns.
-struct Gobject_unref {
-	void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <class T> using Gobject_ptr = std::unique_ptr<T, Gobject_unref>;
 
 class ZorelStudio {
 public:
@@ -106,10 +101,10 @@ public:
 	bool has_focus() const;
 	// The game palette, 768 bytes of 6-bit RGB; empty while no game is open.
 	std::vector<std::uint8_t>& get_palette() { return palette; }
-	// One frame as a pixbuf at the studio's zoom (mapedit/shapesingle.cc);
-	// null for a missing frame or without a palette. The caller owns it.
-	GdkPixbuf* get_shape_pixbuf(Vga_file* file, int shape, int frame, bool with_alpha,
-	                            bool translucent);
+	// One frame as a new pixbuf at the studio's zoom (mapedit/shapesingle.cc);
+	// null for a missing frame or without a palette.
+	Gobject_ptr<GdkPixbuf> get_shape_pixbuf(Vga_file* file, int shape, int frame, bool with_alpha,
+	                                        bool translucent);
 
 	// --- The open game (mapedit/opengame.cc) --------------------------------
 	// Makes the game (a configuration name or a special key) with the mod
@@ -217,6 +212,10 @@ public:
 	// Getters that must return a value stop with an assertion naming "btn"
 	// or "field" when the id is missing; setters then do nothing.
 	GtkWidget*  get_widget(const char* id) const;
+	// For a window that fetches its widgets once when it is built: the
+	// widget of that id. A missing id is a programming error, and the
+	// program stops with the id in its message.
+	GtkWidget*  require_widget(const char* id) const;
 	void        set_visible(const char* id, bool vis);
 	void        set_sensitive(const char* id, bool on);
 	int         get_spin(const char* id);
@@ -620,6 +619,14 @@ bool copy_map_file(const std::string& static_name, const std::string& patch_name
 // Number typed in an entry: "0x" hexadecimal, else signed decimal; blanks
 // first are skipped; an empty text gives empty_value.
 int get_num_entry(GtkWidget* entry, int empty_value);
+// The widget forms of the helpers by id, for the widgets a window keeps;
+// each does nothing to a widget of another kind.
+void     set_entry(GtkWidget* entry, const char* text, bool sensitive = true);
+void     set_num_entry(GtkWidget* entry, int value, bool hex = false, bool sensitive = true);
+void     set_toggle(GtkWidget* button, bool state, bool sensitive = true);
+void     set_combo_index(GtkWidget* combo, int index, bool sensitive = true);
+unsigned set_statusbar(GtkWidget* bar, unsigned context, const char* text);
+void     remove_statusbar(GtkWidget* bar, unsigned context, unsigned message);
 // The number parsing alone, for the text of an entry.
 int        parse_num_entry_text(const char* text, int empty_value);
 GtkWidget* add_menu_item(GtkMenu* menu, const char* label = nullptr, GCallback callback = nullptr,

@@ -7,6 +7,7 @@
 
 #include "files/exceptions.h"
 #include "files/utils.h"
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/handlers.h"
 #include "mapedit/studio.h"
 #include "usecode/ucsymtbl.h"
@@ -50,36 +51,34 @@ namespace {
 } // namespace
 
 Usecode_browser::Usecode_browser(ZorelStudio& s)
-    : studio(s), dialog(s.get_widget("usecodes_dialog")), view(s.get_widget("usecodes_treeview")),
+    : studio(s),
+      // Held, so that they outlive a destroyed dialog until this browser goes.
+      dialog(GTK_WIDGET(g_object_ref(s.get_widget("usecodes_dialog")))),
+      view(GTK_WIDGET(g_object_ref(s.get_widget("usecodes_treeview")))),
       store(gtk_tree_store_new(column_count, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING)) {
-	// Held, so that they outlive a destroyed dialog until this browser goes.
-	g_object_ref(dialog);
-	g_object_ref(view);
-	g_object_set_data(G_OBJECT(dialog), "user_data", this);
+	g_object_set_data(G_OBJECT(dialog.get()), "user_data", this);
 	studio.set_entry("usecodes_file", default_usecode_file().c_str(), true);
-	gtk_tree_view_set_model(GTK_TREE_VIEW(view), GTK_TREE_MODEL(store));
+	gtk_tree_view_set_model(GTK_TREE_VIEW(view.get()), GTK_TREE_MODEL(store.get()));
 	static const char* const titles[column_count] = {"Name", "Number", "Type"};
 	for (int col = 0; col < column_count; ++col) {
 		GtkCellRenderer*   renderer = gtk_cell_renderer_text_new();
 		GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes(titles[col], renderer,
 		                                                                     "text", col, nullptr);
 		gtk_tree_view_column_set_sort_column_id(column, col);
-		gtk_tree_view_append_column(GTK_TREE_VIEW(view), column);
-		gtk_tree_sortable_set_sort_func(GTK_TREE_SORTABLE(store), col, usecode_sort_func,
+		gtk_tree_view_append_column(GTK_TREE_VIEW(view.get()), column);
+		gtk_tree_sortable_set_sort_func(GTK_TREE_SORTABLE(store.get()), col, usecode_sort_func,
 		                                GINT_TO_POINTER(col), nullptr);
 	}
-	gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), TRUE);
-	gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), name_column, GTK_SORT_ASCENDING);
-	gtk_widget_show(view);
+	gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view.get()), TRUE);
+	gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store.get()), name_column,
+	                                     GTK_SORT_ASCENDING);
+	gtk_widget_show(view.get());
 }
 
 Usecode_browser::~Usecode_browser() {
-	gtk_tree_view_set_model(GTK_TREE_VIEW(view), nullptr);
-	g_object_unref(store);
-	g_object_set_data(G_OBJECT(dialog), "user_data", nullptr);
-	gtk_widget_destroy(dialog);
-	g_object_unref(view);
-	g_object_unref(dialog);
+	gtk_tree_view_set_model(GTK_TREE_VIEW(view.get()), nullptr);
+	g_object_set_data(G_OBJECT(dialog.get()), "user_data", nullptr);
+	gtk_widget_destroy(dialog.get());
 }
 
 void Usecode_browser::fill() {
@@ -101,8 +100,8 @@ void Usecode_browser::fill() {
 	}
 	// A damaged table lists what was read before the fault.
 	table.read(*in);
-	gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)));
-	gtk_tree_store_clear(store);
+	gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(view.get())));
+	gtk_tree_store_clear(store.get());
 	const bool wanted[4] = {
 	        studio.get_toggle("view_uc_functions"), studio.get_toggle("view_uc_classes"),
 	        studio.get_toggle("view_uc_shapes"), studio.get_toggle("view_uc_objects")};
@@ -114,8 +113,8 @@ void Usecode_browser::fill() {
 		char number[20];
 		std::snprintf(number, sizeof number, "%05xH", static_cast<unsigned>(sym->get_val()));
 		GtkTreeIter iter;
-		gtk_tree_store_append(store, &iter, nullptr);
-		gtk_tree_store_set(store, &iter, name_column, sym->get_name().c_str(), number_column,
+		gtk_tree_store_append(store.get(), &iter, nullptr);
+		gtk_tree_store_set(store.get(), &iter, name_column, sym->get_name().c_str(), number_column,
 		                   number, type_column, type, -1);
 	}
 }
@@ -125,44 +124,39 @@ void Usecode_browser::accept() {
 	choice_number = -1;
 	GtkTreeModel* model = nullptr;
 	GtkTreeIter   iter;
-	if (gtk_tree_selection_get_selected(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), &model,
-	                                    &iter)) {
-		gchar* name   = nullptr;
-		gchar* number = nullptr;
-		gtk_tree_model_get(model, &iter, name_column, &name, number_column, &number, -1);
-		choice = name && *name ? name : (number ? number : "");
+	if (gtk_tree_selection_get_selected(gtk_tree_view_get_selection(GTK_TREE_VIEW(view.get())),
+	                                    &model, &iter)) {
+		gchar* name_text   = nullptr;
+		gchar* number_text = nullptr;
+		gtk_tree_model_get(model, &iter, name_column, &name_text, number_column, &number_text, -1);
+		const std::string name   = take_text(name_text);
+		const std::string number = take_text(number_text);
+		choice                   = !name.empty() ? name : number;
 		// The number column reads "%05xH".
-		choice_number = number && *number ? static_cast<int>(std::strtoul(number, nullptr, 16)) : -1;
-		g_free(name);
-		g_free(number);
+		choice_number =
+		        !number.empty() ? static_cast<int>(std::strtoul(number.c_str(), nullptr, 16)) : -1;
 		std::cout << "selected row is: " << choice << std::endl;
 	}
-	gtk_widget_hide(dialog);
+	gtk_widget_hide(dialog.get());
 }
 
 void Usecode_browser::cancel() {
 	choice.clear();
 	choice_number = -1;
-	gtk_widget_hide(dialog);
+	gtk_widget_hide(dialog.get());
 }
 
 gint usecode_sort_func(GtkTreeModel* model, GtkTreeIter* a, GtkTreeIter* b, gpointer user) {
 	const int column = GPOINTER_TO_INT(user);
-	gchar*    text_a = nullptr;
-	gchar*    text_b = nullptr;
-	gtk_tree_model_get(model, a, column, &text_a, -1);
-	gtk_tree_model_get(model, b, column, &text_b, -1);
-	gint order = 0;
+	gchar*    got_a  = nullptr;
+	gchar*    got_b  = nullptr;
+	gtk_tree_model_get(model, a, column, &got_a, -1);
+	gtk_tree_model_get(model, b, column, &got_b, -1);
+	const Gchar_ptr text_a(got_a), text_b(got_b);
 	if (text_a && text_b) {
-		order = g_utf8_collate(text_a, text_b);
-	} else if (text_a) {
-		order = 1;
-	} else if (text_b) {
-		order = -1;
+		return g_utf8_collate(text_a.get(), text_b.get());
 	}
-	g_free(text_a);
-	g_free(text_b);
-	return order;
+	return text_a ? 1 : text_b ? -1 : 0;
 }
 
 const char* ZorelStudio::choose_usecode(bool restrict_kinds) {

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "mapedit/gobject_ptr.h"
+
 class ZorelStudio;
 
 class Usecode_browser {
@@ -30,18 +32,18 @@ public:
 	// Empty choice; hides the dialog.
 	void cancel();
 
-	GtkWidget*         get_dialog() const { return dialog; }
+	GtkWidget*         get_dialog() const { return dialog.get(); }
 	const std::string& get_choice() const { return choice; }
 	// The chosen row's function number; -1 without a choice.
 	int get_choice_number() const { return choice_number; }
 
 private:
-	ZorelStudio&  studio;
-	GtkWidget*    dialog;
-	GtkWidget*    view;
-	GtkTreeStore* store;
-	std::string   choice;
-	int           choice_number = -1;
+	ZorelStudio&              studio;
+	Gobject_ptr<GtkWidget>    dialog;
+	Gobject_ptr<GtkWidget>    view;
+	Gobject_ptr<GtkTreeStore> store;
+	std::string               choice;
+	int                       choice_number = -1;
 };
 
 // Orders two rows by the text of the column in user (g_utf8_collate); a

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/studio.h"
 
 void studio_assertion_failed(const char* what) {
@@ -15,6 +16,15 @@ void studio_assertion_failed(const char* what) {
 GtkWidget* ZorelStudio::get_widget(const char* id) const {
 	GObject* object = app_xml ? gtk_builder_get_object(app_xml.get(), id) : nullptr;
 	return object && GTK_IS_WIDGET(object) ? GTK_WIDGET(object) : nullptr;
+}
+
+GtkWidget* ZorelStudio::require_widget(const char* id) const {
+	GtkWidget* w = get_widget(id);
+	if (!w) {
+		std::fprintf(stderr, "mapedit/studio: the builder file has no widget \"%s\"\n", id);
+		std::abort();
+	}
+	return w;
 }
 
 void name_control(GtkWidget* label, GtkWidget* control) {
@@ -75,6 +85,13 @@ void ZorelStudio::set_spin_with_range(const char* id, int value, int low, int hi
 	}
 }
 
+void set_toggle(GtkWidget* w, bool state, bool sensitive) {
+	if (w && GTK_IS_TOGGLE_BUTTON(w)) {
+		gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), state);
+		gtk_widget_set_sensitive(w, sensitive);
+	}
+}
+
 bool ZorelStudio::get_toggle(const char* id) {
 	GtkWidget* w = get_widget(id);
 	if (!w || !GTK_IS_TOGGLE_BUTTON(w)) {
@@ -84,11 +101,7 @@ bool ZorelStudio::get_toggle(const char* id) {
 }
 
 void ZorelStudio::set_toggle(const char* id, bool state, bool sensitive) {
-	GtkWidget* w = get_widget(id);
-	if (w && GTK_IS_TOGGLE_BUTTON(w)) {
-		gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), state);
-		gtk_widget_set_sensitive(w, sensitive);
-	}
+	::set_toggle(get_widget(id), state, sensitive);
 }
 
 unsigned ZorelStudio::get_bit_toggles(const char* const* ids, int count) {
@@ -115,12 +128,15 @@ int ZorelStudio::get_combo_index(const char* id) {
 	return gtk_combo_box_get_active(GTK_COMBO_BOX(w));
 }
 
-void ZorelStudio::set_combo_index(const char* id, int index, bool sensitive) {
-	GtkWidget* w = get_widget(id);
+void set_combo_index(GtkWidget* w, int index, bool sensitive) {
 	if (w && GTK_IS_COMBO_BOX(w)) {
 		gtk_combo_box_set_active(GTK_COMBO_BOX(w), index);
 		gtk_widget_set_sensitive(w, sensitive);
 	}
+}
+
+void ZorelStudio::set_combo_index(const char* id, int index, bool sensitive) {
+	::set_combo_index(get_widget(id), index, sensitive);
 }
 
 int parse_num_entry_text(const char* text, int empty_value) {
@@ -152,18 +168,25 @@ int ZorelStudio::get_num_entry(const char* id) {
 	return text ? parse_num_entry_text(text, 0) : -1;
 }
 
-void ZorelStudio::set_num_entry(const char* id, int value, bool hex, bool sensitive) {
+void set_num_entry(GtkWidget* w, int value, bool hex, bool sensitive) {
 	char text[32];
 	std::snprintf(text, sizeof text, hex ? "0x%x" : "%d", value);
-	set_entry(id, text, sensitive);
+	set_entry(w, text, sensitive);
 }
 
-void ZorelStudio::set_entry(const char* id, const char* text, bool sensitive) {
-	GtkWidget* w = get_widget(id);
+void set_entry(GtkWidget* w, const char* text, bool sensitive) {
 	if (w && GTK_IS_ENTRY(w)) {
 		gtk_entry_set_text(GTK_ENTRY(w), text);
 		gtk_widget_set_sensitive(w, sensitive);
 	}
+}
+
+void ZorelStudio::set_num_entry(const char* id, int value, bool hex, bool sensitive) {
+	::set_num_entry(get_widget(id), value, hex, sensitive);
+}
+
+void ZorelStudio::set_entry(const char* id, const char* text, bool sensitive) {
+	::set_entry(get_widget(id), text, sensitive);
 }
 
 const char* ZorelStudio::get_text_entry(const char* id) {
@@ -171,19 +194,25 @@ const char* ZorelStudio::get_text_entry(const char* id) {
 	return w && GTK_IS_ENTRY(w) ? gtk_entry_get_text(GTK_ENTRY(w)) : nullptr;
 }
 
-unsigned ZorelStudio::set_statusbar(const char* id, unsigned context, const char* text) {
-	GtkWidget* w = get_widget(id);
+unsigned set_statusbar(GtkWidget* w, unsigned context, const char* text) {
 	if (!w || !GTK_IS_STATUSBAR(w)) {
 		return 0;
 	}
 	return gtk_statusbar_push(GTK_STATUSBAR(w), context, text);
 }
 
-void ZorelStudio::remove_statusbar(const char* id, unsigned context, unsigned message) {
-	GtkWidget* w = get_widget(id);
+void remove_statusbar(GtkWidget* w, unsigned context, unsigned message) {
 	if (w && GTK_IS_STATUSBAR(w) && message != 0) {
 		gtk_statusbar_remove(GTK_STATUSBAR(w), context, message);
 	}
+}
+
+unsigned ZorelStudio::set_statusbar(const char* id, unsigned context, const char* text) {
+	return ::set_statusbar(get_widget(id), context, text);
+}
+
+void ZorelStudio::remove_statusbar(const char* id, unsigned context, unsigned message) {
+	::remove_statusbar(get_widget(id), context, message);
 }
 
 int ZorelStudio::find_palette_color(int r, int g, int b) const {
@@ -237,11 +266,10 @@ void ZorelStudio::connect_change_signals(GtkWidget* root, GCallback callback, gp
 			                       skip_names, skip_count);
 		}
 	} else if (GTK_IS_CONTAINER(root) && !GTK_IS_COMBO_BOX(root)) {
-		GList* children = gtk_container_get_children(GTK_CONTAINER(root));
-		for (GList* it = children; it; it = it->next) {
+		const Glist_ptr children(gtk_container_get_children(GTK_CONTAINER(root)));
+		for (GList* it = children.get(); it; it = it->next) {
 			connect_change_signals(GTK_WIDGET(it->data), callback, user, skip_names, skip_count);
 		}
-		g_list_free(children);
 	}
 }
 

@@ -137,6 +137,27 @@ TEST_F(ObjectBrowser, PopupIsRebuiltAndTheOldOneDestroyed) {
 	EXPECT_EQ(b.get_popup(), second);
 }
 
+// Destroyed is not enough: the browser's own references go too, so that
+// its panel and popup are freed with it.
+TEST_F(ObjectBrowser, PanelAndPopupAreFreedWithTheBrowser) {
+	static int freed = 0;
+	freed            = 0;
+	const auto count = [](GObject* object) {
+		g_object_set_data_full(object, "zorel-test-freed", &freed,
+		                       [](gpointer n) { ++*static_cast<int*>(n); });
+	};
+	{
+		Test_browser b(nullptr, &file);
+		b.set_widget(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
+		count(G_OBJECT(b.get_widget()));
+		count(G_OBJECT(b.create_popup()));
+		// A rebuilt popup frees the one before.
+		count(G_OBJECT(b.create_popup()));
+		EXPECT_EQ(freed, 1);
+	}
+	EXPECT_EQ(freed, 3);
+}
+
 TEST_F(ObjectBrowser, SaveReportsItsErrorAndRevertAsksFirst) {
 	Test_browser b(nullptr, &file);
 	GtkWidget*   files = submenu(GTK_WIDGET(b.create_popup()), "File...");

@@ -173,15 +173,14 @@ TEST_F(ShapePresets, NewStoresTheWindowsShapeUnderTheName) {
 	EXPECT_EQ(presets().get_presets()[0]->get_name(), "Tree");
 	EXPECT_EQ(presets().get_presets()[0]->get("shape_number"), "300");
 	// The row's picture is frame 0 at half size.
-	GdkPixbuf* full = studio->get_shape_pixbuf(shapes, 300, 0, true, false);
+	const Gobject_ptr<GdkPixbuf> full = studio->get_shape_pixbuf(shapes, 300, 0, true, false);
 	ASSERT_NE(full, nullptr);
 	const std::vector<Row> shown = rows();
 	ASSERT_EQ(shown.size(), 2u);
 	EXPECT_EQ(shown[0].name, "Tree");
 	EXPECT_EQ(shown[0].number, "300");
-	EXPECT_EQ(shown[0].width, std::max(1, gdk_pixbuf_get_width(full) / 2));
-	EXPECT_EQ(shown[0].height, std::max(1, gdk_pixbuf_get_height(full) / 2));
-	g_object_unref(full);
+	EXPECT_EQ(shown[0].width, std::max(1, gdk_pixbuf_get_width(full.get()) / 2));
+	EXPECT_EQ(shown[0].height, std::max(1, gdk_pixbuf_get_height(full.get()) / 2));
 
 	// A negative number keeps the emptied preset.
 	studio->set_spin("shinfo_shape", -1, false);

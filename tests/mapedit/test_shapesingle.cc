@@ -340,12 +340,11 @@ TEST_F(Shape_single_test, PixbufsAtTheStudioZoom) {
 	const int shape = find_shape(1, 7);
 	Studio_test_access::set_palette(*studio, palette);
 	Shape_frame* f = shapes->get_shape(shape, 0);
-	GdkPixbuf*   p = studio->get_shape_pixbuf(shapes.get(), shape, 0, true, false);
+	Gobject_ptr<GdkPixbuf> p = studio->get_shape_pixbuf(shapes.get(), shape, 0, true, false);
 	ASSERT_NE(p, nullptr);
-	EXPECT_EQ(gdk_pixbuf_get_width(p), f->get_width());
-	EXPECT_EQ(gdk_pixbuf_get_height(p), f->get_height());
-	EXPECT_TRUE(gdk_pixbuf_get_has_alpha(p));
-	g_object_unref(p);
+	EXPECT_EQ(gdk_pixbuf_get_width(p.get()), f->get_width());
+	EXPECT_EQ(gdk_pixbuf_get_height(p.get()), f->get_height());
+	EXPECT_TRUE(gdk_pixbuf_get_has_alpha(p.get()));
 	EXPECT_EQ(studio->get_shape_pixbuf(shapes.get(), shape, 999, true, false), nullptr);
 	EXPECT_EQ(studio->get_shape_pixbuf(shapes.get(), -1, 0, true, false), nullptr);
 
@@ -353,10 +352,9 @@ TEST_F(Shape_single_test, PixbufsAtTheStudioZoom) {
 	ASSERT_EQ(studio->get_shape_scale(), 3);
 	p = studio->get_shape_pixbuf(shapes.get(), shape, 0, false, false);
 	ASSERT_NE(p, nullptr);
-	EXPECT_EQ(gdk_pixbuf_get_width(p), f->get_width() * 3 / 2);
-	EXPECT_EQ(gdk_pixbuf_get_height(p), f->get_height() * 3 / 2);
-	EXPECT_FALSE(gdk_pixbuf_get_has_alpha(p));
-	g_object_unref(p);
+	EXPECT_EQ(gdk_pixbuf_get_width(p.get()), f->get_width() * 3 / 2);
+	EXPECT_EQ(gdk_pixbuf_get_height(p.get()), f->get_height() * 3 / 2);
+	EXPECT_FALSE(gdk_pixbuf_get_has_alpha(p.get()));
 	studio->zoom_down();
 
 	Studio_test_access::set_palette(*studio, {});

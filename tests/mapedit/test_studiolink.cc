@@ -502,9 +502,12 @@ TEST_F(Engine_link, SurvivesRandomFramesAndEndsLinked) {
 	connect_by_menu();
 	constexpr int     frame_total = 100000;
 	std::atomic<bool> done{false};
+	// Set when the reading loop gives up, so the sender ends too instead of
+	// waiting at every remaining malformed frame for a reconnection.
+	std::atomic<bool> stop{false};
 	std::thread       sender([&] {
         std::mt19937 rng(16);
-        for (int i = 0; i < frame_total; ++i) {
+        for (int i = 0; i < frame_total && !stop; ++i) {
             const int type   = static_cast<int>(rng() % 256);
             const int length = static_cast<int>(rng() % 819);
             Bytes     payload(static_cast<std::size_t>(length));
@@ -558,6 +561,7 @@ TEST_F(Engine_link, SurvivesRandomFramesAndEndsLinked) {
 		}
 		studio->read_from_server();
 	}
+	stop = true;
 	sender.join();
 	EXPECT_TRUE(done);
 	EXPECT_GT(reconnects, 0);

@@ -137,4 +137,40 @@ TEST_F(WidgetHelpers, MissingIdsStopTheGetters) {
 	EXPECT_DEATH(studio->get_toggle("no_such_toggle"), "mapedit/studio: assertion \"btn\" failed");
 	EXPECT_DEATH(studio->get_num_entry("no_such_entry"),
 	             "mapedit/studio: assertion \"field\" failed");
+	// A window fetching its widgets once names the id it misses.
+	EXPECT_EQ(studio->require_widget("prefs_image_editor"), widget("prefs_image_editor"));
+	EXPECT_DEATH(studio->require_widget("no_such_widget"),
+	             "mapedit/studio: the builder file has no widget \"no_such_widget\"");
+}
+
+// The widget forms do what the helpers by id do, and nothing to a widget
+// of another kind.
+TEST_F(WidgetHelpers, WidgetFormsMatchTheHelpersById) {
+	start();
+	GtkWidget* entry = widget("prefs_image_editor");
+	set_num_entry(entry, 31, true, false);
+	EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "0x1f");
+	EXPECT_FALSE(gtk_widget_get_sensitive(entry));
+	set_entry(entry, "abc");
+	EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "abc");
+	EXPECT_TRUE(gtk_widget_get_sensitive(entry));
+	const char* ui = "<interface><object class='GtkCheckButton' id='t0'/>"
+	                 "<object class='GtkComboBoxText' id='c0'><items><item>a</item>"
+	                 "<item>b</item></items></object>"
+	                 "<object class='GtkStatusbar' id='s0'/></interface>";
+	ASSERT_TRUE(gtk_builder_add_from_string(studio->get_builder(), ui, -1, nullptr));
+	set_toggle(widget("t0"), true, false);
+	EXPECT_TRUE(studio->get_toggle("t0"));
+	EXPECT_FALSE(gtk_widget_get_sensitive(widget("t0")));
+	set_combo_index(widget("c0"), 1);
+	EXPECT_EQ(studio->get_combo_index("c0"), 1);
+	const unsigned context = gtk_statusbar_get_context_id(GTK_STATUSBAR(widget("s0")), "x");
+	const unsigned message = set_statusbar(widget("s0"), context, "hello");
+	EXPECT_NE(message, 0u);
+	remove_statusbar(widget("s0"), context, message);
+	// Another kind of widget is left alone.
+	set_entry(widget("t0"), "x");
+	set_toggle(entry, false);
+	EXPECT_EQ(set_statusbar(entry, context, "x"), 0u);
+	EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "abc");
 }
