@@ -155,6 +155,36 @@ bool choose_in_file_list(GtkWidget* file_list, const std::string& name) {
 	return true;
 }
 
+std::string text_view_text(GtkWidget* view) {
+	GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+	GtkTextIter    start, end;
+	gtk_text_buffer_get_bounds(buffer, &start, &end);
+	gchar*      text   = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+	std::string result = text;
+	g_free(text);
+	return result;
+}
+
+std::string statusbar_text(GtkWidget* bar) {
+	GtkWidget*  area = gtk_statusbar_get_message_area(GTK_STATUSBAR(bar));
+	GList*      kids = gtk_container_get_children(GTK_CONTAINER(area));
+	std::string text =
+	        kids && GTK_IS_LABEL(kids->data) ? gtk_label_get_text(GTK_LABEL(kids->data)) : "";
+	g_list_free(kids);
+	return text;
+}
+
+gboolean emit_button(GtkWidget* widget, double x, double y, GdkEventType type, guint button) {
+	GdkEventButton ev{};
+	ev.type      = type;
+	ev.x         = x;
+	ev.y         = y;
+	ev.button    = button;
+	gboolean ret = FALSE;
+	g_signal_emit_by_name(widget, "button-press-event", &ev, &ret);
+	return ret;
+}
+
 void save_screenshot(GtkWidget* widget, const std::string& name) {
 	// The widget paints itself into an image: reading the window back from
 	// the X server gives black where nothing is composited (Xvfb).

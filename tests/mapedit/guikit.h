@@ -119,6 +119,14 @@ void pump(int ms = 50);
 bool choose_in_file_list(GtkWidget* file_list, const std::string& name);
 // Saves the widget's window as <build>/test-artifacts/<name>.png.
 void save_screenshot(GtkWidget* widget, const std::string& name);
+// The text a text view holds.
+std::string text_view_text(GtkWidget* view);
+// The message a status bar shows, "" when none.
+std::string statusbar_text(GtkWidget* bar);
+// Emits a mouse button event of the type at (x, y) on the widget, as the
+// toolkit delivers one; the handlers' result.
+gboolean emit_button(GtkWidget* widget, double x, double y, GdkEventType type = GDK_BUTTON_PRESS,
+                     guint button = 1);
 
 // A temporary home with a configuration, and the application object
 // built on it with "-p -c <config> -x <data> -y <data>" and extra options.

@@ -9,19 +9,16 @@
 #include <string>
 
 #include "files/utils.h"
-#include "tests/mapedit/guikit.h"
+#include "tests/mapedit/demostudio.h"
 #include "tests/support/fake_engine.h"
 
-class Map_object_test : public Studio_test {
+class Map_object_test : public Demo_studio_test {
 protected:
 	void SetUp() override {
-		Studio_test::SetUp();
-		if (IsSkipped()) {
+		Demo_studio_test::SetUp();
+		if (IsSkipped() || HasFatalFailure()) {
 			return;
 		}
-		write_demo_game_copy_config();
-		start();
-		ASSERT_TRUE(studio->game_is_open());
 		make_directory(home.file("gamedat").c_str(), 0755, true);
 		add_system_path("<GAMEDAT>", home.file("gamedat"));
 		engine = std::make_unique<Fake_engine>(home.file("gamedat/zorelserver"));
@@ -51,14 +48,7 @@ protected:
 	bool sensitive(const char* id) const { return gtk_widget_get_sensitive(widget(id)); }
 	void click(const char* id) { gtk_button_clicked(GTK_BUTTON(widget(id))); }
 	// The message a status bar shows.
-	std::string status_text(const char* id) const {
-		GtkWidget*  area = gtk_statusbar_get_message_area(GTK_STATUSBAR(widget(id)));
-		GList*      kids = gtk_container_get_children(GTK_CONTAINER(area));
-		std::string text =
-		        kids && GTK_IS_LABEL(kids->data) ? gtk_label_get_text(GTK_LABEL(kids->data)) : "";
-		g_list_free(kids);
-		return text;
-	}
+	std::string status_text(const char* id) const { return statusbar_text(widget(id)); }
 	// The texts of the message boxes and prompts shown so far.
 	std::vector<std::string> shown() const {
 		std::vector<std::string> texts;

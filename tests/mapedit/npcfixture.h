@@ -8,20 +8,16 @@
 
 #include "files/utils.h"
 #include "mapedit/npcedit.h"
-#include "tests/mapedit/guikit.h"
+#include "tests/mapedit/demostudio.h"
 #include "tests/support/fake_engine.h"
 
-class Npc_window_test : public Studio_test {
+class Npc_window_test : public Demo_studio_test {
 protected:
 	void SetUp() override {
-		Studio_test::SetUp();
-		if (IsSkipped()) {
+		Demo_studio_test::SetUp();
+		if (IsSkipped() || HasFatalFailure()) {
 			return;
 		}
-		write_demo_game_copy_config();
-		before_start();
-		start();
-		ASSERT_TRUE(studio->game_is_open());
 		engine = std::make_unique<Fake_engine>(get_system_path("<GAMEDAT>/zorelserver"));
 		ASSERT_TRUE(studio->connect_to_server());
 		ASSERT_TRUE(engine->wait_for_type(6, 0, 3000));
@@ -30,8 +26,6 @@ protected:
 		Studio_test::TearDown();
 		engine.reset();
 	}
-	// Runs before the editor starts (the game folder exists).
-	virtual void before_start() {}
 
 	// The engine sends the NPC (message npc); returns once the window
 	// holds its handle.

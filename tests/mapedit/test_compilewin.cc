@@ -15,26 +15,6 @@
 
 namespace {
 
-	std::string view_text(GtkWidget* view) {
-		GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
-		GtkTextIter    start, end;
-		gtk_text_buffer_get_bounds(buffer, &start, &end);
-		gchar*      text   = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
-		std::string result = text;
-		g_free(text);
-		return result;
-	}
-
-	// The text the status bar shows.
-	std::string status_text(GtkWidget* bar) {
-		GtkWidget*  area = gtk_statusbar_get_message_area(GTK_STATUSBAR(bar));
-		GList*      kids = gtk_container_get_children(GTK_CONTAINER(area));
-		std::string result =
-		        kids && GTK_IS_LABEL(kids->data) ? gtk_label_get_text(GTK_LABEL(kids->data)) : "";
-		g_list_free(kids);
-		return result;
-	}
-
 	int count_of(const std::string& text, const std::string& what) {
 		int n = 0;
 		for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
@@ -75,8 +55,8 @@ namespace {
 			        on ? std::string(ZOREL_SOURCE_DIR "/tests/support:") + old_path : empty;
 			g_setenv("PATH", path.c_str(), TRUE);
 		}
-		std::string status() { return status_text(widget("compile_status")); }
-		std::string output() { return view_text(widget("compile_msgs")); }
+		std::string status() { return statusbar_text(widget("compile_status")); }
+		std::string output() { return text_view_text(widget("compile_msgs")); }
 		bool        wait_done() {
 			       return wait_until([&] { return status().rfind("Done:", 0) == 0; }, 5000);
 		}

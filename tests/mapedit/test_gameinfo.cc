@@ -9,16 +9,6 @@
 
 namespace {
 
-	std::string text_of(GtkWidget* view) {
-		GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
-		GtkTextIter    start, end;
-		gtk_text_buffer_get_bounds(buffer, &start, &end);
-		gchar*      text   = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
-		std::string result = text;
-		g_free(text);
-		return result;
-	}
-
 	void set_text(GtkWidget* view, const char* text) {
 		gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), text, -1);
 	}
@@ -54,8 +44,8 @@ TEST_F(GameInformation, ShowsTheCodePageAndItsChart) {
 	pump(100);
 	EXPECT_TRUE(gtk_widget_get_visible(widget("game_information")));
 	EXPECT_EQ(studio->get_combo_index("gameinfo_charset"), 4);
-	EXPECT_EQ(count_lines(text_of(widget("gameinfo_codepage_display"))), 17);
-	EXPECT_EQ(text_of(widget("gameinfo_menustring")), "Test game");
+	EXPECT_EQ(count_lines(text_view_text(widget("gameinfo_codepage_display"))), 17);
+	EXPECT_EQ(text_view_text(widget("gameinfo_menustring")), "Test game");
 	// All sixteen columns show: the header's last column, 0F, ends inside
 	// the view, which has nothing to scroll sideways.
 	GtkTextView*   chart  = GTK_TEXT_VIEW(widget("gameinfo_codepage_display"));
@@ -69,10 +59,10 @@ TEST_F(GameInformation, ShowsTheCodePageAndItsChart) {
 	EXPECT_LE(last.x, visible.x + visible.width);
 	GtkAdjustment* sideways = gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(chart));
 	EXPECT_LE(gtk_adjustment_get_upper(sideways), gtk_adjustment_get_page_size(sideways));
-	EXPECT_EQ(text_of(widget("gameinfo_codepage_display")).substr(0, 8), " \t00\t01\t");
+	EXPECT_EQ(text_view_text(widget("gameinfo_codepage_display")).substr(0, 8), " \t00\t01\t");
 	save_screenshot(widget("game_information"), "game_information");
 	studio->set_combo_index("gameinfo_charset", 0);
-	EXPECT_EQ(count_lines(text_of(widget("gameinfo_codepage_display"))), 9);
+	EXPECT_EQ(count_lines(text_view_text(widget("gameinfo_codepage_display"))), 9);
 	gtk_widget_hide(widget("game_information"));
 	// A code page the editor does not offer opens as "ASCII".
 	Studio_test_access::open_game(*studio, index, -1, "CP9999");

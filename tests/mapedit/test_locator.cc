@@ -67,14 +67,7 @@ namespace {
 
 		gboolean press(Locator& loc, double x, double y, GdkEventType type = GDK_BUTTON_PRESS,
 		               guint button = 1) {
-			GdkEventButton ev{};
-			ev.type      = type;
-			ev.x         = x;
-			ev.y         = y;
-			ev.button    = button;
-			gboolean ret = FALSE;
-			g_signal_emit_by_name(loc.get_draw(), "button-press-event", &ev, &ret);
-			return ret;
+			return emit_button(loc.get_draw(), x, y, type, button);
 		}
 		gboolean release(Locator& loc) {
 			GdkEventButton ev{};

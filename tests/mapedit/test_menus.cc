@@ -94,15 +94,7 @@ namespace {
 			}
 			return s;
 		}
-		std::string msg_text() {
-			GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget("msg_text")));
-			GtkTextIter    s, e;
-			gtk_text_buffer_get_bounds(b, &s, &e);
-			gchar*      t = gtk_text_buffer_get_text(b, &s, &e, FALSE);
-			std::string r = t;
-			g_free(t);
-			return r;
-		}
+		std::string msg_text() { return text_view_text(widget("msg_text")); }
 	};
 
 	using Frames = std::vector<std::pair<int, Bytes>>;

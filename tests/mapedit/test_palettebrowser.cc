@@ -238,22 +238,9 @@ namespace {
 			return m;
 		}
 		gboolean click(double x, double y, GdkEventType type = GDK_BUTTON_PRESS, guint button = 1) {
-			GdkEventButton ev{};
-			ev.type      = type;
-			ev.x         = x;
-			ev.y         = y;
-			ev.button    = button;
-			gboolean ret = FALSE;
-			g_signal_emit_by_name(edit.get_draw_area(), "button-press-event", &ev, &ret);
-			return ret;
+			return emit_button(edit.get_draw_area(), x, y, type, button);
 		}
-		std::string status() {
-			GtkWidget*  area = gtk_statusbar_get_message_area(GTK_STATUSBAR(edit.get_status()));
-			GList*      kids = gtk_container_get_children(GTK_CONTAINER(area));
-			std::string text = kids ? gtk_label_get_text(GTK_LABEL(kids->data)) : "";
-			g_list_free(kids);
-			return text;
-		}
+		std::string status() { return statusbar_text(edit.get_status()); }
 		// The colour area painted into an image; pixel (x, y) as 0xRRGGBB.
 		std::vector<std::uint32_t> paint() {
 			const int        w  = gtk_widget_get_allocated_width(edit.get_draw_area());
@@ -389,14 +376,7 @@ TEST_F(PaletteWindow, PressesBeforeTheAreaHasASizeAreIgnored) {
 	start();
 	Memory_entries file;
 	Palette_edit   edit(file);
-	GdkEventButton ev{};
-	ev.type      = GDK_BUTTON_PRESS;
-	ev.x         = 9;
-	ev.y         = 39;
-	ev.button    = 1;
-	gboolean ret = FALSE;
-	g_signal_emit_by_name(edit.get_draw_area(), "button-press-event", &ev, &ret);
-	EXPECT_TRUE(ret);
+	EXPECT_TRUE(emit_button(edit.get_draw_area(), 9, 39));
 	EXPECT_EQ(edit.get_selected(), -1);
 }
 
