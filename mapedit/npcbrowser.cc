@@ -60,10 +60,11 @@ Npc_chooser::Npc_chooser(Vga_file* shapes, const std::uint8_t* pal, int width, i
 
 	add_frames_scrollbar(G_CALLBACK(on_hscroll), this);
 
-	gtk_box_pack_start(GTK_BOX(status_row), with_margins(gtk_label_new("Frame:"), 4, 2, 2, 2),
-	                   FALSE, FALSE, 0);
+	GtkWidget* frame_label = with_margins(gtk_label_new("Frame:"), 4, 2, 2, 2);
+	gtk_box_pack_start(GTK_BOX(status_row), frame_label, FALSE, FALSE, 0);
 	frame_adjustment = gtk_adjustment_new(0, 0, 16, 1, 0, 0);
 	frame_spin       = with_margins(gtk_spin_button_new(frame_adjustment, 1, 0), 2, 4, 2, 2);
+	name_control(frame_label, frame_spin);
 	gtk_widget_set_sensitive(frame_spin, FALSE);
 	g_signal_connect(frame_spin, "value-changed", G_CALLBACK(on_frame_changed), this);
 	gtk_box_pack_start(GTK_BOX(status_row), frame_spin, FALSE, FALSE, 0);

@@ -65,9 +65,11 @@ Shape_chooser::Shape_chooser(Vga_file* file, const std::uint8_t* pal, int width,
 
 	add_frames_scrollbar(G_CALLBACK(on_hscroll), this);
 
-	gtk_box_pack_start(GTK_BOX(status_row), gtk_label_new("Frame:"), FALSE, FALSE, 4);
+	GtkWidget* frame_label = gtk_label_new("Frame:");
+	gtk_box_pack_start(GTK_BOX(status_row), frame_label, FALSE, FALSE, 4);
 	frame_adjustment = gtk_adjustment_new(0, 0, 16, 1, 0, 0);
 	frame_spin       = gtk_spin_button_new(frame_adjustment, 1, 0);
+	name_control(frame_label, frame_spin);
 	gtk_widget_set_sensitive(frame_spin, FALSE);
 	g_signal_connect(frame_spin, "value-changed", G_CALLBACK(on_frame_changed), this);
 	gtk_box_pack_start(GTK_BOX(status_row), frame_spin, FALSE, FALSE, 0);
