@@ -591,6 +591,57 @@ namespace {
 		return rle;
 	}
 
+	// The same for a line whose blocks need no test of their own: while
+	// every block paints at least one pixel, a line of count pixels takes
+	// at most 2 * count bytes, so 2 * count + 32 readable bytes after the
+	// line's start cover every 32-byte read; the caller ensures them. A
+	// block longer than 32 pixels goes on in 16-byte steps. A block of no
+	// pixels breaks that bound: the rest of the line takes the tested
+	// painter above.
+	const uint8_t* paint_line_wide(uint8_t* to, const uint8_t* rle, const uint8_t* rle_end,
+	                               int count) {
+		uint8_t*       tail  = to + count;
+		const Pixels16 save0 = load16(tail);
+		const Pixels16 save1 = load16(tail + 16);
+		int            left  = count;
+		while (left > 0) {
+			const int  b   = *rle;
+			const int  m   = b >> 1;
+			const bool run = b & 1;
+			if (m == 0) {
+				break;
+			}
+			rle++;
+			const Pixels16 is_run = splat16(run ? 0xff : 0);
+			const Pixels16 colour = splat16(rle[0]);
+			store16(to, (colour & is_run) | (load16(rle) & ~is_run));
+			store16(to + 16, (colour & is_run) | (load16(rle + 16) & ~is_run));
+			for (int i = wide_block; i < m; i += 16) {
+				store16(to + i, (colour & is_run) | (load16(rle + i) & ~is_run));
+			}
+			rle += run ? 1 : m;
+			to += m;
+			left -= m;
+		}
+		store16(tail, save0);
+		store16(tail + 16, save1);
+		return left > 0 ? paint_blocks_wide(to, rle, rle_end, left) : rle;
+	}
+
+	// Copies count bytes in 32-byte steps; the 32 bytes after to + count
+	// are saved and put back, those after from + count must be readable.
+	void copy_line_wide(uint8_t* to, const uint8_t* from, int count) {
+		uint8_t*       tail  = to + count;
+		const Pixels16 save0 = load16(tail);
+		const Pixels16 save1 = load16(tail + 16);
+		for (int i = 0; i < count; i += wide_block) {
+			store16(to + i, load16(from + i));
+			store16(to + i + 16, load16(from + i + 16));
+		}
+		store16(tail, save0);
+		store16(tail + 16, save1);
+	}
+
 	// Steps over the blocks of an encoded scan line of count pixels.
 	inline const uint8_t* skip_blocks(const uint8_t* rle, int count) {
 		for (int left = count; left > 0;) {
@@ -629,7 +680,16 @@ void Image_buffer8::paint_rle(int x, int y, const uint8_t* rle, const uint8_t* r
 		const int64_t y0      = int64_t(y) + read_s16(rle + 4);
 		rle += 6;
 		const bool visible = y0 >= ct && y0 < cb && x0 < cr && x0 + count > cl;
+		const bool inside  = x0 >= cl && x0 + count <= cr;
 		if (!encoded) {
+			if constexpr (std::is_same_v<Pixel_op, Plain_pixels>) {
+				if (visible && inside && rle_end && rle_end - rle >= count + wide_block &&
+				    bits + y0 * line_width + x0 + count <= wide_end) {
+					copy_line_wide(bits + y0 * line_width + x0, rle, count);
+					rle += count;
+					continue;
+				}
+			}
 			if (visible) {
 				const int64_t from = std::max(x0, cl);
 				const int64_t to   = std::min(x0 + count, cr);
@@ -644,11 +704,13 @@ void Image_buffer8::paint_rle(int x, int y, const uint8_t* rle, const uint8_t* r
 			continue;
 		}
 		uint8_t* row = bits + y0 * line_width;
-		if (x0 >= cl && x0 + count <= cr) {
+		if (inside) {
 			uint8_t* to = row + x0;
 			if constexpr (std::is_same_v<Pixel_op, Plain_pixels>) {
 				if (rle_end && to + count <= wide_end) {
-					rle = paint_blocks_wide(to, rle, rle_end, count);
+					rle = rle_end - rle >= 2 * int64_t(count) + wide_block
+					              ? paint_line_wide(to, rle, rle_end, count)
+					              : paint_blocks_wide(to, rle, rle_end, count);
 					continue;
 				}
 			}

@@ -71,7 +71,7 @@ Chunk_chooser::Chunk_chooser(Vga_file* shapes, std::istream* chunks, const std::
 
 	GtkWidget*     area       = get_drawing_area();
 	GtkAdjustment* vadj       = gtk_adjustment_new(0, 0, double(chunk_count) * 130, 1, 4, 1);
-	GtkWidget*     status_row = create_drawing_panel(area, width, height, vadj);
+	create_drawing_panel(area, width, height, vadj);
 	Area_signals   signals;
 	signals.kind            = "Chunk";
 	signals.drag_target     = U7_TARGET_CHUNKNAME;
@@ -80,7 +80,8 @@ Chunk_chooser::Chunk_chooser(Vga_file* shapes, std::istream* chunks, const std::
 	signals.print_selection = true;
 	connect_drawing_area(area, this, signals);
 	g_signal_connect(vadj, "value-changed", G_CALLBACK(on_vscroll), this);
-	gtk_box_pack_start(GTK_BOX(status_row),
+	// The controls have a row of their own, where they can wrap.
+	gtk_box_pack_start(GTK_BOX(get_widget()),
 	                   create_controls(group ? browser_locate : browser_locate | browser_move),
 	                   FALSE, FALSE, 0);
 	gtk_widget_show_all(get_widget());

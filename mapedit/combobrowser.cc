@@ -62,7 +62,7 @@ Combo_chooser::Combo_chooser(Vga_file* shapes, Flex_file_info* file, const std::
 
 	GtkWidget*     area       = get_drawing_area();
 	GtkAdjustment* vadj       = gtk_adjustment_new(0, 0, double(combos.size()) * 130, 1, 4, 1);
-	GtkWidget*     status_row = create_drawing_panel(area, width, height, vadj, GDK_KEY_PRESS_MASK);
+	create_drawing_panel(area, width, height, vadj, GDK_KEY_PRESS_MASK);
 	Area_signals   signals;
 	signals.kind        = "Combo";
 	signals.drag_target = U7_TARGET_COMBONAME;
@@ -70,7 +70,8 @@ Combo_chooser::Combo_chooser(Vga_file* shapes, Flex_file_info* file, const std::
 	signals.key_press   = true;
 	connect_drawing_area(area, this, signals);
 	g_signal_connect(vadj, "value-changed", G_CALLBACK(on_vscroll), this);
-	gtk_box_pack_start(GTK_BOX(status_row), create_controls(browser_find | browser_move), FALSE,
+	// The controls have a row of their own, where they can wrap.
+	gtk_box_pack_start(GTK_BOX(get_widget()), create_controls(browser_find | browser_move), FALSE,
 	                   FALSE, 0);
 	gtk_widget_show_all(get_widget());
 	update_controls();

@@ -22,6 +22,22 @@ namespace {
 		                                      : nullptr;
 	}
 
+	// Tab stops five characters of the chart's font apart: the row label
+	// and the sixteen columns of the chart fit side by side.
+	void set_chart_tabs(GtkWidget* view) {
+		constexpr int columns = 17;
+		PangoLayout*  layout  = gtk_widget_create_pango_layout(view, "00000");
+		int           width   = 0;
+		pango_layout_get_pixel_size(layout, &width, nullptr);
+		g_object_unref(layout);
+		PangoTabArray* tabs = pango_tab_array_new(columns, TRUE);
+		for (int i = 0; i < columns; i++) {
+			pango_tab_array_set_tab(tabs, i, PANGO_TAB_LEFT, (i + 1) * width);
+		}
+		gtk_text_view_set_tabs(GTK_TEXT_VIEW(view), tabs);
+		pango_tab_array_free(tabs);
+	}
+
 } // namespace
 
 void ZorelStudio::show_codepage_sample() {
@@ -42,6 +58,9 @@ void ZorelStudio::open_game_information() {
 		gtk_window_set_modal(GTK_WINDOW(window), TRUE);
 		g_signal_connect(get_widget("gameinfo_apply"), "clicked",
 		                 G_CALLBACK(on_gameinfo_apply_clicked), this);
+		if (GtkWidget* chart = get_widget("gameinfo_codepage_display")) {
+			set_chart_tabs(chart);
+		}
 		gameinfo_wired = true;
 	}
 	const int index = codepage_index(codepage);

@@ -64,10 +64,13 @@ namespace {
 		}
 	}
 
-	// A labelled frame holding a horizontal box, packed into row.
+	// A labelled frame holding a horizontal box, added to the row. The row
+	// wraps its frames when it is narrower than all of them; their places
+	// in it take no focus of their own.
 	GtkWidget* control_frame(GtkWidget* row, const char* label, bool homogeneous = false) {
 		GtkWidget* frame = with_margins(gtk_frame_new(label), 4, 4, 2, 2);
-		gtk_box_pack_start(GTK_BOX(row), frame, FALSE, FALSE, 0);
+		gtk_container_add(GTK_CONTAINER(row), frame);
+		gtk_widget_set_can_focus(gtk_widget_get_parent(frame), FALSE);
 		GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
 		gtk_box_set_homogeneous(GTK_BOX(box), homogeneous);
 		gtk_container_add(GTK_CONTAINER(frame), box);
@@ -99,6 +102,7 @@ namespace {
 		gtk_box_pack_start(GTK_BOX(box), l, FALSE, FALSE, 0);
 		GtkWidget* e = with_margins(gtk_entry_new(), 2, 4, 2, 2);
 		gtk_widget_set_size_request(e, 64, -1);
+		gtk_entry_set_width_chars(GTK_ENTRY(e), 6);
 		gtk_box_pack_start(GTK_BOX(box), e, FALSE, FALSE, 0);
 		return e;
 	}
@@ -181,12 +185,16 @@ void Object_browser::add_group_submenu(GtkMenu* menu) {
 
 GtkWidget* Object_browser::create_controls(int flags) {
 	GtkWidget* outer = with_margins(gtk_frame_new(nullptr), 4, 4, 2, 2);
-	GtkWidget* row   = with_margins(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0), 2, 2, 1, 1);
+	GtkWidget* row   = with_margins(gtk_flow_box_new(), 2, 2, 1, 1);
+	gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(row), GTK_SELECTION_NONE);
+	gtk_flow_box_set_activate_on_single_click(GTK_FLOW_BOX(row), FALSE);
+	gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(row), 8);
 	gtk_container_add(GTK_CONTAINER(outer), row);
 	if (flags & browser_find) {
 		GtkWidget* box = control_frame(row, "Find");
 		find_text      = with_margins(gtk_entry_new(), 4, 2, 2, 2);
 		gtk_widget_set_size_request(find_text, 110, -1);
+		gtk_entry_set_width_chars(GTK_ENTRY(find_text), 12);
 		gtk_box_pack_start(GTK_BOX(box), find_text, FALSE, FALSE, 0);
 		g_signal_connect(find_text, "key-press-event", G_CALLBACK(on_find_key), this);
 		arrow_pair(box, G_CALLBACK(+[](GtkButton*, gpointer u) {
@@ -262,6 +270,15 @@ GtkWidget* Object_browser::create_drawing_panel(GtkWidget* area, int width, int 
 	gtk_box_pack_start(GTK_BOX(status_row), status_bar, TRUE, TRUE, 0);
 	status_context = gtk_statusbar_get_context_id(GTK_STATUSBAR(status_bar), "selection");
 	return status_row;
+}
+
+void Object_browser::add_frames_scrollbar(GCallback on_changed, gpointer user) {
+	GtkAdjustment* hadj = gtk_adjustment_new(0, 0, 1600, 8, 16, 16);
+	hscroll             = gtk_scrollbar_new(GTK_ORIENTATION_HORIZONTAL, hadj);
+	g_signal_connect(hadj, "value-changed", on_changed, user);
+	gtk_box_pack_start(GTK_BOX(get_widget()), hscroll, FALSE, TRUE, 0);
+	gtk_box_reorder_child(GTK_BOX(get_widget()), hscroll, 1);
+	gtk_widget_set_no_show_all(hscroll, TRUE);
 }
 
 void Object_browser::set_status(const std::string& text) {

@@ -159,6 +159,10 @@ protected:
 	// controls a browser adds to it.
 	GtkWidget* create_drawing_panel(GtkWidget* area, int width, int height, GtkAdjustment* vadj,
 	                                int extra_events = 0);
+	// The horizontal scrollbar under the pictures of a panel made by
+	// create_drawing_panel, hidden until frames mode shows it; its
+	// adjustment's "value-changed" calls on_changed with user.
+	void add_frames_scrollbar(GCallback on_changed, gpointer user);
 	// Replaces the status message with the text cut to the limit; an empty
 	// text leaves none.
 	void set_status(const std::string& text);

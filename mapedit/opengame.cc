@@ -491,6 +491,30 @@ void ZorelStudio::add_to_tree(GtkTreeStore* store, const char* label, const char
 	}
 }
 
+namespace {
+	// The whole file name of the row under the pointer.
+	gboolean file_list_tooltip(GtkWidget* widget, gint x, gint y, gboolean keyboard,
+	                           GtkTooltip* tooltip, gpointer) {
+		GtkTreeView*  view  = GTK_TREE_VIEW(widget);
+		GtkTreeModel* model = nullptr;
+		GtkTreePath*  path  = nullptr;
+		GtkTreeIter   iter;
+		if (!gtk_tree_view_get_tooltip_context(view, &x, &y, keyboard, &model, &path, &iter)) {
+			return FALSE;
+		}
+		gchar* name = nullptr;
+		gtk_tree_model_get(model, &iter, 1, &name, -1);
+		const bool shown = name && *name;
+		if (shown) {
+			gtk_tooltip_set_text(tooltip, name);
+			gtk_tree_view_set_tooltip_row(view, tooltip, path);
+		}
+		g_free(name);
+		gtk_tree_path_free(path);
+		return shown;
+	}
+} // namespace
+
 void ZorelStudio::setup_file_list() {
 	GtkTreeView* view = GTK_TREE_VIEW(get_widget("file_list"));
 	if (!view) {
@@ -512,8 +536,17 @@ void ZorelStudio::setup_file_list() {
 			GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes(
 			        titles[col], renderer, "text", col, nullptr);
 			gtk_tree_view_column_set_clickable(column, TRUE);
+			if (col == 1) {
+				// A name too long for the pane ends in an ellipsis; its
+				// tooltip shows it whole.
+				g_object_set(renderer, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+				gtk_tree_view_column_set_expand(column, TRUE);
+				gtk_tree_view_column_set_resizable(column, TRUE);
+			}
 			gtk_tree_view_append_column(view, column);
 		}
+		gtk_widget_set_has_tooltip(GTK_WIDGET(view), TRUE);
+		g_signal_connect(view, "query-tooltip", G_CALLBACK(file_list_tooltip), nullptr);
 	}
 	// Emptying the store must not open anything.
 	g_signal_handlers_block_by_func(view, (gpointer)on_filelist_tree_cursor_changed, nullptr);

@@ -253,6 +253,7 @@ void Palette_edit::create_widgets() {
 	gtk_box_pack_start(GTK_BOX(row), label, FALSE, FALSE, 0);
 	palette_adj  = gtk_adjustment_new(0, 0, model.count() - 1, 1, 2, 0);
 	palette_spin = gtk_spin_button_new(palette_adj, 1, 0);
+	name_control(label, palette_spin);
 	set_margins(palette_spin, 2, 4, 2, 2);
 	g_signal_connect(palette_spin, "value-changed", G_CALLBACK(on_spin_changed), this);
 	gtk_box_pack_start(GTK_BOX(row), palette_spin, FALSE, FALSE, 0);

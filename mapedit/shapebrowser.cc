@@ -63,17 +63,13 @@ Shape_chooser::Shape_chooser(Vga_file* file, const std::uint8_t* pal, int width,
 	connect_drawing_area(area, this, signals);
 	g_signal_connect(vadj, "value-changed", G_CALLBACK(on_vscroll), this);
 
-	// The horizontal scrollbar under the pictures, shown in frames mode.
-	GtkAdjustment* hadj = gtk_adjustment_new(0, 0, 1600, 8, 16, 16);
-	hscroll             = gtk_scrollbar_new(GTK_ORIENTATION_HORIZONTAL, hadj);
-	g_signal_connect(hadj, "value-changed", G_CALLBACK(on_hscroll), this);
-	gtk_box_pack_start(GTK_BOX(get_widget()), hscroll, FALSE, TRUE, 0);
-	gtk_box_reorder_child(GTK_BOX(get_widget()), hscroll, 1);
-	gtk_widget_set_no_show_all(hscroll, TRUE);
+	add_frames_scrollbar(G_CALLBACK(on_hscroll), this);
 
-	gtk_box_pack_start(GTK_BOX(status_row), gtk_label_new("Frame:"), FALSE, FALSE, 4);
+	GtkWidget* frame_label = gtk_label_new("Frame:");
+	gtk_box_pack_start(GTK_BOX(status_row), frame_label, FALSE, FALSE, 4);
 	frame_adjustment = gtk_adjustment_new(0, 0, 16, 1, 0, 0);
 	frame_spin       = gtk_spin_button_new(frame_adjustment, 1, 0);
+	name_control(frame_label, frame_spin);
 	gtk_widget_set_sensitive(frame_spin, FALSE);
 	g_signal_connect(frame_spin, "value-changed", G_CALLBACK(on_frame_changed), this);
 	gtk_box_pack_start(GTK_BOX(status_row), frame_spin, FALSE, FALSE, 0);

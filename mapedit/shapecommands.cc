@@ -310,6 +310,8 @@ void Shape_chooser::frames_changed() {
 		}
 	}
 	render();
+	// The frame count in the status line is the selected shape's.
+	show_status();
 }
 
 void Shape_chooser::new_frame() {

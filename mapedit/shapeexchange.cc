@@ -329,6 +329,7 @@ namespace {
 			chooser.get_file_info()->set_modified();
 		}
 		chooser.render();
+		chooser.show_status();
 		update_group_windows();
 	}
 } // namespace
@@ -441,6 +442,7 @@ void import_shape(Shape_chooser& chooser, const char* path) {
 	shape->set_modified();
 	chooser.reset_layout(true);
 	chooser.render();
+	chooser.show_status();
 	if (chooser.get_file_info()) {
 		chooser.get_file_info()->set_modified();
 	}
@@ -499,6 +501,7 @@ void on_import_frame(Shape_chooser* chooser) {
 		       browser_palette_rgb(c, pal);
 		       if (import_frame(path, c.get_file_info(), pal, shnum, frnum)) {
 			       c.render();
+			       c.show_status();
 			       update_group_windows();
 		       }
 	       });

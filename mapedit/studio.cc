@@ -268,13 +268,15 @@ void ZorelStudio::load_builder_file(const Studio_options& opts) {
 		g_warning("Couldn't load builder file: %s", error.message());
 		std::exit(1);
 	}
-	// Widgets are named after their ids, so that the CSS file can address them.
+	// Widgets are named after their ids, so that the CSS file can address
+	// them; a label greys with the control it names.
 	const Gslist_ptr objects(gtk_builder_get_objects(app_xml.get()));
 	for (GSList* it = objects.get(); it; it = it->next) {
 		if (GTK_IS_WIDGET(it->data) && GTK_IS_BUILDABLE(it->data)) {
 			gtk_widget_set_name(GTK_WIDGET(it->data),
 			                    gtk_buildable_get_name(GTK_BUILDABLE(it->data)));
 		}
+		grey_with_named_control(G_OBJECT(it->data));
 	}
 	app = GTK_WIDGET(gtk_builder_get_object(app_xml.get(), "main_window"));
 	g_assert(app != nullptr);

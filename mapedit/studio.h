@@ -632,6 +632,12 @@ int        parse_num_entry_text(const char* text, int empty_value);
 GtkWidget* add_menu_item(GtkMenu* menu, const char* label = nullptr, GCallback callback = nullptr,
                          gpointer user = nullptr, GSList* radio_group = nullptr);
 GtkWidget* create_arrow_button(bool down, GCallback callback, gpointer user);
+// The label names the control: it becomes the control's mnemonic label and
+// greys whenever the control does, from now on.
+void name_control(GtkWidget* label, GtkWidget* control);
+// name_control for the widget when it is a label with a mnemonic widget,
+// as the builder file pairs them.
+void grey_with_named_control(GObject* widget);
 // Fills the game-selection list and puts the cursor on the current game.
 void fill_game_list(GtkTreeView* list, int current);
 // The new-game folder chooser's continuation: creates the game there.

@@ -27,6 +27,20 @@ GtkWidget* ZorelStudio::require_widget(const char* id) const {
 	return w;
 }
 
+void name_control(GtkWidget* label, GtkWidget* control) {
+	gtk_label_set_mnemonic_widget(GTK_LABEL(label), control);
+	g_object_bind_property(control, "sensitive", label, "sensitive", G_BINDING_SYNC_CREATE);
+}
+
+void grey_with_named_control(GObject* widget) {
+	if (!GTK_IS_LABEL(widget)) {
+		return;
+	}
+	if (GtkWidget* control = gtk_label_get_mnemonic_widget(GTK_LABEL(widget))) {
+		name_control(GTK_WIDGET(widget), control);
+	}
+}
+
 void ZorelStudio::set_visible(const char* id, bool vis) {
 	if (GtkWidget* w = get_widget(id)) {
 		gtk_widget_set_visible(w, vis);

@@ -51,6 +51,10 @@ void write_fonts_vga(const Game_generator& gen);
 void write_palettes_flx(const Game_generator& gen);
 // gamegen_texts.cc
 void write_text_flx(const Game_generator& gen);
+// The item names of shapes 0 to 1023 as text.flx holds them ("" for a
+// shape without a name), drawn from rng as write_text_flx draws them.
+std::vector<std::string> demo_item_names(std::mt19937& rng);
+std::vector<std::string> demo_item_names(const Game_generator& gen);
 // gamegen_shapeinfo.cc: the .dat files and the text shape data files
 void write_shape_info(const Game_generator& gen);
 // <PATCH>/shape_info.txt and paperdol_info.txt: list entries and deletions

@@ -1,9 +1,9 @@
-// The shape files of the synthetic game. Pictures are silhouettes filled
-// with runs, raw pixels and transparent holes, so that every branch of the
-// run-length encoding occurs (long runs and raw stretches of more than 127
-// pixels included).
+// The shape files of the synthetic game, drawn by gamegen_pictures: objects
+// that look like their item names, floor tiles that tile, gumps, faces,
+// effects and paperdoll pieces. Wide walls and rugs give the run-length
+// encoding long runs and long raw stretches (more than 127 pixels) as
+// well as short ones and transparent holes.
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,125 +11,59 @@
 
 #include "shapes/vgafile.h"
 #include "tools/gamegen.h"
+#include "tools/gamegen_pictures.h"
 
 namespace {
-
-	using Pixels = std::vector<std::uint8_t>;
 
 	int pick(std::mt19937& rng, int lo, int hi) {
 		return lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1));
 	}
 
-	// A colour other than 255 (transparent) and other than prev.
-	std::uint8_t colour_not(std::mt19937& rng, int prev) {
-		int c = static_cast<int>(rng() % 255);
-		if (c == prev) {
-			c = (c + 1) % 255;
-		}
-		return static_cast<std::uint8_t>(c);
+	void add_frame(Shape& shape, const Picture& pic, int xoff, int yoff) {
+		shape.add_frame(
+		        std::make_unique<Shape_frame>(pic.pixels.data(), pic.w, pic.h, xoff, yoff, true),
+		        shape.get_num_frames());
 	}
 
-	// Fills [x0, x1) of a row with runs, raw pixels and a few holes.
-	void fill_span(std::mt19937& rng, std::uint8_t* row, int x0, int x1) {
-		int prev = -1;
-		for (int x = x0; x < x1;) {
-			const int kind = pick(rng, 0, 99);
-			int       len;
-			if (kind < 3) { // A long run across most of a wide row.
-				len                  = std::min(x1 - x, pick(rng, 100, 300));
-				const std::uint8_t c = colour_not(rng, prev);
-				std::fill(row + x, row + x + len, c);
-				prev = c;
-			} else if (kind < 45) {
-				len                  = std::min(x1 - x, pick(rng, 2, 24));
-				const std::uint8_t c = colour_not(rng, prev);
-				std::fill(row + x, row + x + len, c);
-				prev = c;
-			} else if (kind < 88) {
-				// Raw pixels: neighbours differ. Now and then a long stretch.
-				len = std::min(x1 - x, kind < 48 ? pick(rng, 128, 200) : pick(rng, 1, 12));
-				for (int i = 0; i < len; i++) {
-					const std::uint8_t c = colour_not(rng, prev);
-					row[x + i]           = c;
-					prev                 = c;
-				}
-			} else {
-				len  = std::min(x1 - x, pick(rng, 1, 4));
-				prev = -1; // row stays 255 here.
-			}
-			x += len;
-		}
-	}
-
-	// A w x h picture (255 transparent): an ellipse, or with boxed set a full
-	// rectangle; some rows are left empty.
-	Pixels make_picture(std::mt19937& rng, int w, int h, bool boxed) {
-		Pixels       pix(static_cast<std::size_t>(w) * h, 255);
-		const double cy = h / 2.0;
-		for (int y = 0; y < h; y++) {
-			if (!boxed && h > 4 && pick(rng, 0, 49) == 0) {
-				continue; // A transparent row inside the frame.
-			}
-			int x0 = 0, x1 = w;
-			if (!boxed) {
-				const double dy   = (y + 0.5 - cy) / cy;
-				const double span = (w / 2.0) * std::sqrt(std::max(0.0, 1.0 - dy * dy));
-				x0                = static_cast<int>(w / 2.0 - span);
-				x1                = static_cast<int>(w / 2.0 + span + 0.5);
-				x0                = std::clamp(x0, 0, w);
-				x1                = std::clamp(std::max(x1, x0 + 1), 0, w);
-			}
-			fill_span(rng, pix.data() + static_cast<std::size_t>(y) * w, x0, x1);
-		}
-		return pix;
-	}
-
-	// An 8x8 terrain tile: noise around one base colour. Colours 1..254 keep
-	// the first four bytes from ever reading as the header of an RLE shape.
-	Pixels make_tile(std::mt19937& rng, int base) {
-		Pixels tile(64);
-		for (auto& p : tile) {
-			p = static_cast<std::uint8_t>(std::clamp(base + pick(rng, -6, 6), 1, 254));
-		}
-		return tile;
-	}
-
-	struct Shape_style {
-		int  min_frames, max_frames;
-		int  min_w, max_w, min_h, max_h;
-		bool boxed;
-	};
-
-	// One RLE shape whose frames vary a little around one size.
-	std::unique_ptr<Shape> make_rle_shape(std::mt19937& rng, const Shape_style& st) {
-		auto      shape  = std::make_unique<Shape>();
-		const int frames = pick(rng, st.min_frames, st.max_frames);
-		const int w      = pick(rng, st.min_w, st.max_w);
-		const int h      = pick(rng, st.min_h, st.max_h);
+	// A shape of frames pictures drawn by draw(frame), every frame of one
+	// size; objects stand on their bottom-right corner, effects on their
+	// centre.
+	template <class Draw> std::unique_ptr<Shape> make_shape(int frames, bool centred, Draw draw) {
+		auto shape = std::make_unique<Shape>();
 		for (int f = 0; f < frames; f++) {
-			const int  fw  = std::max(1, w + pick(rng, -2, 2));
-			const int  fh  = std::max(1, h + pick(rng, -2, 2));
-			const auto pix = make_picture(rng, fw, fh, st.boxed);
-			// Objects stand on their bottom-right corner; the rest vary.
-			const int xoff = pick(rng, 0, 3) ? fw - 1 : pick(rng, 0, fw - 1);
-			const int yoff = pick(rng, 0, 3) ? fh - 1 : pick(rng, 0, fh - 1);
-			shape->add_frame(std::make_unique<Shape_frame>(pix.data(), fw, fh, xoff, yoff, true),
-			                 f);
+			const Picture pic = draw(f);
+			add_frame(*shape, pic, centred ? pic.w / 2 : pic.w - 1,
+			          centred ? pic.h / 2 : pic.h - 1);
 		}
 		shape->set_modified();
 		return shape;
 	}
 
-	std::unique_ptr<Shape> make_flat_shape(std::mt19937& rng) {
+	// Shapes 0 to 149: flat tiles, a run of shapes of each kind.
+	std::unique_ptr<Shape> make_flat_shape(std::mt19937& rng, int shnum) {
 		auto      shape  = std::make_unique<Shape>();
+		const int kind   = shnum * tile_kinds / 150;
 		const int frames = pick(rng, 1, 32);
-		const int base   = pick(rng, 8, 240);
 		for (int f = 0; f < frames; f++) {
-			const auto tile = make_tile(rng, base);
+			const auto tile = draw_tile(kind, f + shnum * 32);
 			shape->add_frame(std::make_unique<Shape_frame>(tile.data(), 8, 8, 8, 8, false), f);
 		}
 		shape->set_modified();
 		return shape;
+	}
+
+	// An object after its item name: a few still frames (other lights,
+	// mirrored, a door open), or, for every sixth shape and the ones the
+	// shape information marks animated, an animation of 8 to 16 frames.
+	// The first object, 150, has every kind of still frame: six.
+	std::unique_ptr<Shape> make_object(std::mt19937& rng, int shnum, const std::string& name) {
+		const bool first     = shnum == 150;
+		const bool animated  = (shnum >= 160 && shnum <= 166) || (!first && pick(rng, 0, 5) == 0);
+		const int  frames    = animated ? pick(rng, 8, 16) : first ? 6 : pick(rng, 1, 6);
+		const Item_size size = item_size(name, static_cast<std::uint32_t>(rng()));
+		return make_shape(frames, false, [&](int f) {
+			return draw_item(name, size.w, size.h, f, animated ? frames : 1);
+		});
 	}
 
 	void write_shapes(const Game_generator& gen, const char* name,
@@ -142,51 +76,55 @@ namespace {
 		                 false);
 	}
 
-	// A file of count shapes, all of one style.
-	void write_styled_file(const Game_generator& gen, const char* name, int count,
-	                       const Shape_style& st) {
+	// A file of count shapes of frames in [min_frames, max_frames], each
+	// about w x h, drawn by draw(index, w, h, frame, frames).
+	template <class Draw>
+	void write_drawn_file(const Game_generator& gen, const char* name, int count, int min_frames,
+	                      int max_frames, int min_w, int max_w, int min_h, int max_h, bool centred,
+	                      Draw draw) {
 		auto                                rng = gen.rng_for(name);
 		std::vector<std::unique_ptr<Shape>> shapes;
 		for (int i = 0; i < count; i++) {
-			shapes.push_back(make_rle_shape(rng, st));
+			const int frames = pick(rng, min_frames, max_frames);
+			const int w = pick(rng, min_w, max_w), h = pick(rng, min_h, max_h);
+			shapes.push_back(
+			        make_shape(frames, centred, [&](int f) { return draw(i, w, h, f, frames); }));
 		}
 		write_shapes(gen, name, shapes);
 	}
 
 } // namespace
 
-// 1024 shapes: 0..149 terrain tiles, the rest objects, mostly small, some
-// animated, a few as large as a building.
+// 1024 shapes: 0..149 floor tiles, the rest objects drawn after the item
+// names of text.flx.
 void write_shapes_vga(const Game_generator& gen) {
-	auto                                rng = gen.rng_for("shapes.vga");
+	auto                                rng   = gen.rng_for("shapes.vga");
+	const std::vector<std::string>      names = demo_item_names(gen);
 	std::vector<std::unique_ptr<Shape>> shapes;
 	for (int i = 0; i < 150; i++) {
-		shapes.push_back(make_flat_shape(rng));
+		shapes.push_back(make_flat_shape(rng, i));
 	}
-	const Shape_style small{1, 8, 8, 40, 8, 40, false};
-	const Shape_style animated{9, 32, 16, 48, 16, 56, false};
-	const Shape_style medium{1, 8, 40, 128, 32, 96, false};
-	const Shape_style large{1, 4, 128, 256, 96, 192, false};
 	for (int i = 150; i < 1024; i++) {
-		const int   kind = pick(rng, 0, 99);
-		const auto& st   = kind < 62 ? small : kind < 80 ? animated : kind < 96 ? medium : large;
-		shapes.push_back(make_rle_shape(rng, st));
+		shapes.push_back(make_object(rng, i, names[static_cast<std::size_t>(i)]));
 	}
 	write_shapes(gen, "shapes.vga", shapes);
 }
 
 void write_gumps_vga(const Game_generator& gen) {
-	write_styled_file(gen, "gumps.vga", 64, Shape_style{1, 3, 48, 256, 40, 192, true});
+	write_drawn_file(gen, "gumps.vga", 64, 1, 3, 48, 256, 40, 192, false,
+	                 [](int i, int w, int h, int f, int) { return draw_gump(i, w, h, f); });
 }
 
 void write_faces_vga(const Game_generator& gen) {
-	write_styled_file(gen, "faces.vga", 48, Shape_style{1, 2, 56, 96, 64, 104, false});
+	write_drawn_file(gen, "faces.vga", 48, 1, 2, 56, 96, 64, 104, false,
+	                 [](int i, int w, int h, int f, int) { return draw_face(i, w, h, f); });
 }
 
 void write_sprites_vga(const Game_generator& gen) {
-	write_styled_file(gen, "sprites.vga", 24, Shape_style{4, 16, 8, 64, 8, 64, false});
+	write_drawn_file(gen, "sprites.vga", 24, 4, 16, 8, 64, 8, 64, true, draw_effect);
 }
 
 void write_paperdol_vga(const Game_generator& gen) {
-	write_styled_file(gen, "paperdol.vga", 96, Shape_style{1, 6, 8, 48, 16, 64, false});
+	write_drawn_file(gen, "paperdol.vga", 96, 1, 6, 8, 48, 16, 64, false,
+	                 [](int i, int w, int h, int f, int) { return draw_paperdoll(i, w, h, f); });
 }

@@ -25,15 +25,28 @@ namespace {
 
 } // namespace
 
+std::vector<std::string> demo_item_names(std::mt19937& rng) {
+	std::vector<std::string> names;
+	for (int shape = 0; shape < 1024; shape++) {
+		// A few shapes have no name at all.
+		names.push_back(pick(rng, 0, 49) == 0
+		                        ? ""
+		                        : std::string(one_of(rng, adjectives)) + " " + one_of(rng, nouns));
+	}
+	return names;
+}
+
+std::vector<std::string> demo_item_names(const Game_generator& gen) {
+	std::mt19937 rng = gen.rng_for("text.flx");
+	return demo_item_names(rng);
+}
+
 void write_text_flx(const Game_generator& gen) {
 	std::mt19937             rng = gen.rng_for("text.flx");
 	std::vector<std::string> objects;
 	const auto               text = [](const std::string& s) { return s + std::string(1, '\0'); };
-	for (int shape = 0; shape < 1024; shape++) {
-		// A few shapes have no name at all.
-		objects.push_back(pick(rng, 0, 49) == 0 ? ""
-		                                        : text(std::string(one_of(rng, adjectives)) + " " +
-		                                               one_of(rng, nouns)));
+	for (const std::string& name : demo_item_names(rng)) {
+		objects.push_back(name.empty() ? "" : text(name));
 	}
 	for (int msg = 0; msg < 256; msg++) {
 		objects.push_back(

@@ -3,6 +3,7 @@
 #ifndef ZOREL_TESTS_MAPEDIT_SHAPESFIXTURE_H
 #define ZOREL_TESTS_MAPEDIT_SHAPESFIXTURE_H
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,16 @@ protected:
 		std::vector<std::uint8_t> rgb(768);
 		browser_palette_rgb(*chooser, rgb.data());
 		return rgb;
+	}
+	// The head of the status line for shape s with its frame count now.
+	std::string status_head(int s) {
+		return "Shape " + std::to_string(s) + " (0x" + hex3(s) + ", " +
+		       std::to_string(vga()->get_num_frames(s)) + " frames)";
+	}
+	static std::string hex3(int n) {
+		char buf[16];
+		std::snprintf(buf, sizeof buf, "%03x", n);
+		return buf;
 	}
 	// The bytes of shape s as a stand-alone shape file.
 	std::string shape_bytes(int s) {

@@ -46,6 +46,20 @@ TEST_F(GameInformation, ShowsTheCodePageAndItsChart) {
 	EXPECT_EQ(studio->get_combo_index("gameinfo_charset"), 4);
 	EXPECT_EQ(count_lines(text_view_text(widget("gameinfo_codepage_display"))), 17);
 	EXPECT_EQ(text_view_text(widget("gameinfo_menustring")), "Test game");
+	// All sixteen columns show: the header's last column, 0F, ends inside
+	// the view, which has nothing to scroll sideways.
+	GtkTextView*   chart  = GTK_TEXT_VIEW(widget("gameinfo_codepage_display"));
+	GtkTextBuffer* buffer = gtk_text_view_get_buffer(chart);
+	GtkTextIter    line_end;
+	gtk_text_buffer_get_start_iter(buffer, &line_end);
+	gtk_text_iter_forward_to_line_end(&line_end);
+	GdkRectangle last, visible;
+	gtk_text_view_get_iter_location(chart, &line_end, &last);
+	gtk_text_view_get_visible_rect(chart, &visible);
+	EXPECT_LE(last.x, visible.x + visible.width);
+	GtkAdjustment* sideways = gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(chart));
+	EXPECT_LE(gtk_adjustment_get_upper(sideways), gtk_adjustment_get_page_size(sideways));
+	EXPECT_EQ(text_view_text(widget("gameinfo_codepage_display")).substr(0, 8), " \t00\t01\t");
 	save_screenshot(widget("game_information"), "game_information");
 	studio->set_combo_index("gameinfo_charset", 0);
 	EXPECT_EQ(count_lines(text_view_text(widget("gameinfo_codepage_display"))), 9);

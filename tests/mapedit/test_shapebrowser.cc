@@ -166,6 +166,12 @@ TEST_F(ShapeBrowser, ClicksHitWithinTwoPixelsAndEmptySpaceClears) {
 	click(1, e.x + 1, 0);
 	EXPECT_EQ(b.get_selected(), -1);
 	EXPECT_FALSE(gtk_widget_get_sensitive(b.get_frame_spin()));
+	// The "Frame:" label greys with its spin.
+	GList* labels = gtk_widget_list_mnemonic_labels(b.get_frame_spin());
+	ASSERT_EQ(g_list_length(labels), 1u);
+	EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(labels->data)), "Frame:");
+	EXPECT_FALSE(gtk_widget_get_sensitive(GTK_WIDGET(labels->data)));
+	g_list_free(labels);
 }
 
 TEST_F(ShapeBrowser, WheelButtonsMoveTheScrollbarByRows) {

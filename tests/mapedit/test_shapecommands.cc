@@ -156,6 +156,21 @@ TEST_F(ShapeCommands, InsertAndDeleteFrames) {
 	EXPECT_EQ(chooser->get_selected(), -1);
 }
 
+// The status line counts the selected shape's frames after each change,
+// not as they were when it was selected.
+TEST_F(ShapeCommands, StatusLineFollowsInsertAndDelete) {
+	const int s = shape_with_frames(200, 4);
+	select(s, 1);
+	ASSERT_EQ(chooser->get_status_text().rfind(status_head(s), 0), 0u);
+	for (guint key : {GDK_KEY_Insert, GDK_KEY_Insert, GDK_KEY_Delete}) {
+		SCOPED_TRACE(key);
+		EXPECT_TRUE(press(*chooser, key));
+		EXPECT_EQ(chooser->get_status_text().rfind(status_head(s), 0), 0u)
+		        << chooser->get_status_text();
+	}
+	EXPECT_EQ(vga()->get_num_frames(s), 5);
+}
+
 // A flat with 31 frames gets its 32nd, an 8 x 8 tile; at 32 the message
 // comes and nothing is added.
 TEST_F(ShapeCommands, FlatFramesStopAt32) {

@@ -123,6 +123,29 @@ TEST_F(List_pages, FillThenApplyChangesNothing) {
 		pump(50);
 		save_screenshot(studio->get_shape_window(), std::string("shape_window_") + page);
 	}
+	// At the window's own size every page's Update and Remove show whole
+	// inside the pages' view, which has nothing to scroll; the window fits
+	// a screen of 1080 lines.
+	GtkWidget* window = studio->get_shape_window();
+	EXPECT_LE(gtk_widget_get_allocated_height(window), 1000);
+	GtkWidget*     view = widget("shinfo_pages_scroll");
+	GtkAdjustment* vadj = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(view));
+	EXPECT_LE(gtk_adjustment_get_upper(vadj), gtk_adjustment_get_page_size(vadj));
+	for (const auto& s : shown) {
+		GtkNotebook*      book = GTK_NOTEBOOK(widget("shinfo_notebook"));
+		const std::string id   = std::string("shinfo_") + s.page + "_page";
+		gtk_notebook_set_current_page(book, gtk_notebook_page_num(book, widget(id.c_str())));
+		pump(50);
+		for (const char* button : {"_update", "_remove"}) {
+			SCOPED_TRACE(std::string(s.page) + button);
+			GtkWidget* b = widget((std::string("shinfo_") + s.page + button).c_str());
+			ASSERT_TRUE(gtk_widget_get_mapped(b));
+			int x = 0, y = 0;
+			ASSERT_TRUE(gtk_widget_translate_coordinates(b, view, 0, 0, &x, &y));
+			EXPECT_GE(y, 0);
+			EXPECT_LE(y + gtk_widget_get_allocated_height(b), gtk_widget_get_allocated_height(view));
+		}
+	}
 }
 
 TEST_F(List_pages, UpdateInsertsInKeyOrderAndChangesOnlyWhatDiffers) {

@@ -205,6 +205,8 @@ TEST_F(ShapeExchange, FrameSeriesOutAndIn) {
 		EXPECT_EQ(a->get_yabove(), b->get_yabove());
 	}
 	EXPECT_TRUE(info->is_modified());
+	EXPECT_EQ(chooser->get_status_text().rfind(status_head(151), 0), 0u)
+	        << chooser->get_status_text();
 
 	std::remove((base + "00.png").c_str());
 	Cerr_capture err;
@@ -283,6 +285,9 @@ TEST_F(ShapeExchange, ShapeFilesOutAndIn) {
 	import_shape(*chooser, patch.file("s150.shp").c_str());
 	EXPECT_EQ(shape_bytes(152), bytes);
 	EXPECT_TRUE(info->is_modified());
+	// The status line counts the imported frames.
+	EXPECT_EQ(chooser->get_status_text().rfind(status_head(152), 0), 0u)
+	        << chooser->get_status_text();
 
 	std::string bad = bytes;
 	bad[0]          = char(bad[0] + 1);

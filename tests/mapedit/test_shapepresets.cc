@@ -464,4 +464,13 @@ TEST_F(ShapePresets, Screenshot) {
 	gtk_notebook_set_current_page(GTK_NOTEBOOK(widget("shinfo_notebook")), 1);
 	pump(200);
 	save_screenshot(widget("shape_window"), "shape_window_presets");
+	// The list has room for six presets.
+	GtkTreeView* list = GTK_TREE_VIEW(widget("presets_list"));
+	GtkTreePath* first = gtk_tree_path_new_first();
+	GdkRectangle row, visible;
+	gtk_tree_view_get_background_area(list, first, nullptr, &row);
+	gtk_tree_path_free(first);
+	gtk_tree_view_get_visible_rect(list, &visible);
+	ASSERT_GT(row.height, 0);
+	EXPECT_GE(visible.height, 6 * row.height);
 }

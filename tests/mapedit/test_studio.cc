@@ -6,7 +6,7 @@
 #include <string>
 
 #include "files/exceptions.h"
-
+#include "mapedit/objbrowser.h"
 #include "tests/mapedit/guikit.h"
 
 namespace {
@@ -29,6 +29,45 @@ namespace {
 
 	const char* zoom_text(ZorelStudio& s) {
 		return gtk_label_get_text(GTK_LABEL(s.get_zoom_label()));
+	}
+
+	bool is_control(GtkWidget* w) {
+		return GTK_IS_BUTTON(w) || GTK_IS_ENTRY(w) || GTK_IS_COMBO_BOX(w);
+	}
+
+	// Every mapped control under root lies whole inside the window.
+	void expect_controls_inside(GtkWidget* root, GtkWidget* window, int& seen) {
+		if (!gtk_widget_get_mapped(root)) {
+			return;
+		}
+		if (is_control(root)) {
+			int x = 0, y = 0;
+			ASSERT_TRUE(gtk_widget_translate_coordinates(root, window, 0, 0, &x, &y));
+			EXPECT_GE(x, 0) << G_OBJECT_TYPE_NAME(root);
+			EXPECT_GE(y, 0) << G_OBJECT_TYPE_NAME(root);
+			EXPECT_LE(x + gtk_widget_get_allocated_width(root),
+			          gtk_widget_get_allocated_width(window))
+			        << G_OBJECT_TYPE_NAME(root) << " at x " << x;
+			EXPECT_LE(y + gtk_widget_get_allocated_height(root),
+			          gtk_widget_get_allocated_height(window))
+			        << G_OBJECT_TYPE_NAME(root) << " at y " << y;
+			seen++;
+			return; // A spin button's own buttons are its parts.
+		}
+		if (GTK_IS_CONTAINER(root)) {
+			GList* children = gtk_container_get_children(GTK_CONTAINER(root));
+			for (GList* l = children; l; l = l->next) {
+				expect_controls_inside(GTK_WIDGET(l->data), window, seen);
+			}
+			g_list_free(children);
+		}
+	}
+
+	void show_file_row(GtkWidget* list, const char* path) {
+		GtkTreePath* p = gtk_tree_path_new_from_string(path);
+		gtk_tree_view_set_cursor(GTK_TREE_VIEW(list), p, nullptr, FALSE);
+		gtk_tree_path_free(p);
+		pump(150);
 	}
 
 } // namespace
@@ -95,18 +134,98 @@ TEST_F(StudioStartup, MissingOrBrokenStyleFileIsReportedAndSkipped) {
 }
 
 TEST_F(StudioStartup, SmallWindowSizeIsNotRestored) {
-	write_config("<main><width>1</width><height>900</height></main>");
+	// A remembered size of 2 x 2 or more wins; 0 x 0 or a side of 1 keeps
+	// the builder file's default.
+	const struct {
+		const char* keys;
+		int         width, height;
+	} cases[] = {{"<main><width>1</width><height>900</height></main>", 1180, 800},
+	             {"<main><width>1000</width><height>700</height></main>", 1000, 700},
+	             {"<main><width>0</width><height>0</height></main>", 1180, 800}};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.keys);
+		studio.reset();
+		config_written = false;
+		write_config(c.keys);
+		start();
+		int w = 0, h = 0;
+		gtk_window_get_size(GTK_WINDOW(studio->get_main_window()), &w, &h);
+		EXPECT_EQ(w, c.width);
+		EXPECT_EQ(h, c.height);
+	}
+}
+
+// At the builder file's default size every control of every browser shows
+// whole, the file list shows the longest name of the demo game and, with
+// the groups panel, eight rows; a narrower window cuts nothing either.
+TEST_F(StudioStartup, EveryBrowserControlShowsAtTheDefaultSize) {
+	write_demo_game_config();
 	start();
+	ASSERT_TRUE(studio->game_is_open());
+	GtkWidget* window = studio->get_main_window();
+	pump(100);
 	int w = 0, h = 0;
-	gtk_window_get_size(GTK_WINDOW(studio->get_main_window()), &w, &h);
-	EXPECT_NE(h, 900);
-	studio.reset();
-	config_written = false;
-	write_config("<main><width>1000</width><height>700</height></main>");
-	start();
-	gtk_window_get_size(GTK_WINDOW(studio->get_main_window()), &w, &h);
-	EXPECT_EQ(w, 1000);
-	EXPECT_EQ(h, 700);
+	gtk_window_get_size(GTK_WINDOW(window), &w, &h);
+	EXPECT_EQ(w, 1180);
+	EXPECT_EQ(h, 800);
+	GtkWidget* list = widget("file_list");
+	// The first shape file, u7chunks, NPCs and both palette files; combos.flx
+	// below.
+	const char* const rows[] = {"0:0", "1:0", "1:1", "2:0", "2:1"};
+	GtkTreeModel*     model  = gtk_tree_view_get_model(GTK_TREE_VIEW(list));
+	for (const char* row : rows) {
+		SCOPED_TRACE(row);
+		show_file_row(list, row);
+		ASSERT_NE(studio->get_browser(), nullptr);
+		int seen = 0;
+		expect_controls_inside(studio->get_browser()->get_widget(), window, seen);
+		EXPECT_GT(seen, 2);
+	}
+	GtkTreeIter shapes_row;
+	ASSERT_TRUE(gtk_tree_model_get_iter_from_string(model, &shapes_row, "0"));
+	for (int i = 0; i < gtk_tree_model_iter_n_children(model, &shapes_row); i++) {
+		GtkTreeIter file;
+		gtk_tree_model_iter_nth_child(model, &file, &shapes_row, i);
+		gchar* name = nullptr;
+		gtk_tree_model_get(model, &file, 1, &name, -1);
+		if (std::string(name) == "combos.flx") {
+			g_free(name);
+			show_file_row(list, ("0:" + std::to_string(i)).c_str());
+			int seen = 0;
+			expect_controls_inside(studio->get_browser()->get_widget(), window, seen);
+			EXPECT_GT(seen, 2);
+			continue;
+		}
+		// The name fits its column.
+		PangoLayout* layout = gtk_widget_create_pango_layout(list, name);
+		int          width  = 0;
+		pango_layout_get_pixel_size(layout, &width, nullptr);
+		g_object_unref(layout);
+		EXPECT_LE(width, gtk_tree_view_column_get_width(
+		                         gtk_tree_view_get_column(GTK_TREE_VIEW(list), 1)))
+		        << name;
+		g_free(name);
+	}
+	// A shape file has its groups panel; the file list keeps eight rows.
+	show_file_row(list, "0:0");
+	ASSERT_TRUE(gtk_widget_get_visible(widget("groups_frame")));
+	GtkTreePath* first = gtk_tree_path_new_from_string("0");
+	GdkRectangle one_row, visible;
+	gtk_tree_view_get_background_area(GTK_TREE_VIEW(list), first, nullptr, &one_row);
+	gtk_tree_path_free(first);
+	gtk_tree_view_get_visible_rect(GTK_TREE_VIEW(list), &visible);
+	ASSERT_GT(one_row.height, 0);
+	EXPECT_GE(visible.height, 8 * one_row.height);
+	int seen = 0;
+	expect_controls_inside(widget("groups_frame"), window, seen);
+	EXPECT_GT(seen, 5);
+	// Narrower, the controls wrap or shrink, and none is cut.
+	gtk_window_resize(GTK_WINDOW(window), 600, 800);
+	pump(200);
+	seen = 0;
+	expect_controls_inside(window, window, seen);
+	EXPECT_GT(seen, 10);
+	save_screenshot(window, "main_window_narrow");
 }
 
 TEST_F(StudioStartup, EngineControlsStartGreyed) {

@@ -42,6 +42,63 @@ TEST_F(WidgetHelpers, EntriesByIdReadAndWriteNumbers) {
 	EXPECT_EQ(studio->set_statusbar("no_such_id", 1, "x"), 0u);
 }
 
+namespace {
+	// The control at the grid cell right of the widget, null when none.
+	GtkWidget* right_neighbour(GtkGrid* grid, GtkWidget* widget) {
+		int left = 0, top = 0;
+		gtk_container_child_get(GTK_CONTAINER(grid), widget, "left-attach", &left, "top-attach",
+		                        &top, nullptr);
+		return gtk_grid_get_child_at(grid, left + 1, top);
+	}
+
+	bool is_control(GtkWidget* w) {
+		return GTK_IS_SPIN_BUTTON(w) || GTK_IS_ENTRY(w) || GTK_IS_COMBO_BOX(w) ||
+		       GTK_IS_TOGGLE_BUTTON(w);
+	}
+} // namespace
+
+// A label greys with the control it names: the lift labels with the engine
+// controls, every paired label of the builder file, and the label a browser
+// makes for its frame spin.
+TEST_F(WidgetHelpers, LabelsGreyWithTheControlsTheyName) {
+	start();
+	EXPECT_FALSE(gtk_widget_get_sensitive(widget("label_edit_lift")));
+	EXPECT_FALSE(gtk_widget_get_sensitive(widget("hide_lift_label")));
+	studio->set_engine_controls_sensitive(true);
+	EXPECT_TRUE(gtk_widget_get_sensitive(widget("label_edit_lift")));
+	studio->set_engine_controls_sensitive(false);
+	EXPECT_FALSE(gtk_widget_get_sensitive(widget("label_edit_lift")));
+
+	int     pairs   = 0;
+	GSList* objects = gtk_builder_get_objects(studio->get_builder());
+	for (GSList* it = objects; it; it = it->next) {
+		if (!GTK_IS_LABEL(it->data)) {
+			continue;
+		}
+		GtkLabel*   label   = GTK_LABEL(it->data);
+		GtkWidget*  control = gtk_label_get_mnemonic_widget(label);
+		GtkWidget*  parent  = gtk_widget_get_parent(GTK_WIDGET(label));
+		const char* text    = gtk_label_get_text(label);
+		// A "Name:" label left of a control in a grid names it.
+		if (!control && GTK_IS_GRID(parent) && g_str_has_suffix(text, ":")) {
+			GtkWidget* next = right_neighbour(GTK_GRID(parent), GTK_WIDGET(label));
+			EXPECT_FALSE(next && is_control(next)) << "'" << text << "' names no control";
+		}
+		if (!control) {
+			continue;
+		}
+		SCOPED_TRACE(text);
+		const bool was = gtk_widget_get_sensitive(control);
+		gtk_widget_set_sensitive(control, !was);
+		EXPECT_EQ(gtk_widget_get_sensitive(GTK_WIDGET(label)), !was);
+		gtk_widget_set_sensitive(control, was);
+		EXPECT_EQ(gtk_widget_get_sensitive(GTK_WIDGET(label)), was);
+		pairs++;
+	}
+	g_slist_free(objects);
+	EXPECT_GT(pairs, 150);
+}
+
 TEST_F(WidgetHelpers, BitTogglesMapListPositionsToBits) {
 	start();
 	const char* ui =

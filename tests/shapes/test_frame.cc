@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <iostream>
 #include <random>
 #include <sstream>
@@ -564,5 +565,114 @@ TEST(Shape_frame_painting, painters_match_the_pixels_they_encode) {
 			          std::vector<std::uint8_t>(want.get_bits(), want.get_bits() + bw * bh))
 			        << "round " << round << " painter " << kind;
 		}
+	}
+}
+
+namespace {
+
+	// A frame's scan-line bytes made by hand, with what the encoder never
+	// writes: blocks of no pixels, blocks up to 127 pixels, unencoded lines
+	// up to 300 pixels, lines starting anywhere in a 320 x 40 box.
+	struct Random_scan_lines {
+		std::string bytes;
+		// Every pixel the lines paint, in order: (x, y, colour).
+		std::vector<std::array<int, 3>> pixels;
+	};
+
+	void put16(std::string& to, int v) {
+		to += static_cast<char>(v & 0xff);
+		to += static_cast<char>((v >> 8) & 0xff);
+	}
+
+	Random_scan_lines random_scan_lines(std::mt19937& rng) {
+		Random_scan_lines out;
+		const int         lines = 1 + static_cast<int>(rng() % 40);
+		for (int l = 0; l < lines; l++) {
+			const int x = static_cast<int>(rng() % 320) - 20, y = static_cast<int>(rng() % 40);
+			if (rng() % 4 == 0) {
+				const int count = 1 + static_cast<int>(rng() % (rng() % 4 ? 40 : 300));
+				put16(out.bytes, count << 1);
+				put16(out.bytes, x);
+				put16(out.bytes, y);
+				for (int i = 0; i < count; i++) {
+					const int c = static_cast<int>(rng() % 256);
+					out.bytes += static_cast<char>(c);
+					out.pixels.push_back({x + i, y, c});
+				}
+				continue;
+			}
+			std::string blocks;
+			int         count = 0;
+			for (int b = 1 + static_cast<int>(rng() % 6); b > 0; b--) {
+				const int m =
+				        rng() % 6 == 0 ? 0 : 1 + static_cast<int>(rng() % (rng() % 4 ? 20 : 127));
+				const bool run = rng() % 2;
+				blocks += static_cast<char>((m << 1) | run);
+				for (int i = 0, c = static_cast<int>(rng() % 256); i < (run ? 1 : m); i++) {
+					if (!run) {
+						c = static_cast<int>(rng() % 256);
+					}
+					blocks += static_cast<char>(c);
+					for (int k = 0; k < (run ? m : 1); k++) {
+						out.pixels.push_back({x + count + (run ? k : i), y, c});
+					}
+				}
+				if (run && m == 0) {
+					continue;
+				}
+				count += m;
+			}
+			// A line ends after its last pixel: an empty block can only
+			// come before a block with pixels.
+			const int c = static_cast<int>(rng() % 256);
+			blocks += bytes({3, c});
+			out.pixels.push_back({x + count, y, c});
+			count++;
+			put16(out.bytes, (count << 1) | 1);
+			put16(out.bytes, x);
+			put16(out.bytes, y);
+			out.bytes += blocks;
+		}
+		put16(out.bytes, 0);
+		return out;
+	}
+
+} // namespace
+
+// The painter takes wide stores where a line lies well inside the buffer
+// and the frame's bytes: every pixel must still be the plain decoding's,
+// and no pixel outside the lines may change, whatever the clip.
+TEST(Shape_frame_painting, hand_made_scan_lines_paint_as_decoded_pixel_by_pixel) {
+	std::mt19937 rng(31);
+	for (int round = 0; round < 400; round++) {
+		const Random_scan_lines lines = random_scan_lines(rng);
+		// The extents hold every line: the frame is never passed over whole.
+		std::string entry = bytes({620 & 0xff, 620 >> 8, 20, 0, 0, 0, 40, 0});
+		entry += lines.bytes;
+		IBufferDataView in(entry.data(), entry.size());
+		Shape_frame     frame;
+		frame.get_rle_shape(&in, 0, entry.size());
+		ASSERT_FALSE(frame.is_empty()) << "round " << round;
+		const int     bw = 1 + static_cast<int>(rng() % 340), bh = 1 + static_cast<int>(rng() % 44);
+		const int     x = static_cast<int>(rng() % 40) - 10, y = static_cast<int>(rng() % 10) - 5;
+		const int     cx = static_cast<int>(rng() % 8), cy = static_cast<int>(rng() % 4);
+		const int     cw = round % 2 ? bw : bw - cx - static_cast<int>(rng() % 8);
+		const int     ch = round % 2 ? bh : bh - cy;
+		Image_buffer8 buf(bw, bh);
+		std::vector<std::uint8_t> want(static_cast<std::size_t>(bw) * bh);
+		for (int i = 0; i < bw * bh; i++) {
+			buf.get_bits()[i] = want[i] = static_cast<std::uint8_t>(i * 13 % 251);
+		}
+		buf.set_clip(cx, cy, cw, ch);
+		frame.paint(&buf, x, y);
+		for (const auto& [px0, py0, c] : lines.pixels) {
+			const int px = x + px0, py = y + py0;
+			if (px >= buf.get_clip_x() && px < buf.get_clip_x() + buf.get_clip_w() &&
+			    py >= buf.get_clip_y() && py < buf.get_clip_y() + buf.get_clip_h()) {
+				want[static_cast<std::size_t>(py) * bw + px] = static_cast<std::uint8_t>(c);
+			}
+		}
+		ASSERT_EQ(std::vector<std::uint8_t>(buf.get_bits(), buf.get_bits() + bw * bh), want)
+		        << "round " << round;
 	}
 }
