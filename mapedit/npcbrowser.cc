@@ -117,14 +117,6 @@ int Npc_chooser::shown_npc(int i) const {
 	return group ? (*group)[i] : i;
 }
 
-int Npc_chooser::frame_count(int shape) const {
-	if (!vga_file || shape < 0 || shape >= vga_file->get_num_shapes()) {
-		return 0;
-	}
-	vga_file->get_shape(shape, 0); // the count is known once the shape is read
-	return vga_file->get_num_frames(shape);
-}
-
 // --- Layout ---------------------------------------------------------------------------
 
 void Npc_chooser::list_layout(int selected_npc, int selected_frame) {
@@ -152,18 +144,7 @@ void Npc_chooser::frames_layout() {
 		if (shape < 0) {
 			continue;
 		}
-		const Shape* all = vga_file->get_shape_all_frames(shape);
-		if (!all) {
-			continue;
-		}
-		rows.start_row(npc_num);
-		for (int j = 0; j < all->get_num_frames(); j++) {
-			if (const Shape_frame* fr = all->get_frame(j)) {
-				rows.add(j, fr->get_width(), fr->get_height());
-			} else {
-				rows.skip();
-			}
-		}
+		add_frame_row(rows, npc_num, shape);
 	}
 	rows.finish();
 }

@@ -91,7 +91,6 @@ private:
 	int  shown_shape(int n) const;
 	int  shown_count() const;
 	int  shown_npc(int i) const;
-	int  frame_count(int shape) const;
 	void list_layout(int selected_npc, int selected_frame);
 	void frames_layout();
 	void scroll_into_view(int index);

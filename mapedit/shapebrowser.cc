@@ -103,14 +103,6 @@ int Shape_chooser::shown_shape(int i) const {
 	return group ? (*group)[i] : i;
 }
 
-int Shape_chooser::frame_count(int shape) const {
-	if (shape < 0 || shape >= vga_file->get_num_shapes()) {
-		return 0;
-	}
-	vga_file->get_shape(shape, 0); // the count is known once the shape is read
-	return vga_file->get_num_frames(shape);
-}
-
 int Shape_chooser::get_selected_id() {
 	return selected >= 0 && selected < layout.entry_count() ? layout.entries()[selected].shape : -1;
 }
@@ -225,19 +217,8 @@ void Shape_chooser::one_frame_layout() {
 void Shape_chooser::frames_layout() {
 	Frame_rows rows(layout);
 	for (int i = 0, n = shown_count(); i < n; i++) {
-		const int    s     = shown_shape(i);
-		const Shape* shape = vga_file->get_shape_all_frames(s);
-		if (!shape) {
-			continue;
-		}
-		rows.start_row(s);
-		for (int j = 0; j < shape->get_num_frames(); j++) {
-			if (const Shape_frame* fr = shape->get_frame(j)) {
-				rows.add(j, fr->get_width(), fr->get_height());
-			} else {
-				rows.skip();
-			}
-		}
+		const int s = shown_shape(i);
+		add_frame_row(rows, s, s);
 	}
 	rows.finish();
 }

@@ -106,7 +106,6 @@ private:
 	// The shapes shown: the group's members in order, else every shape.
 	int  shown_count() const;
 	int  shown_shape(int i) const;
-	int  frame_count(int shape) const;
 	void one_frame_layout();
 	void frames_layout();
 	void scroll_into_view(int index);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "imaging/zoompaint.h"
+#include "mapedit/browserlayout.h"
 #include "mapedit/gobject_ptr.h"
 #include "mapedit/studio.h"
 #include "mapedit/zoom.h"
@@ -393,4 +394,27 @@ void Shape_draw::start_drag(const char* target, int info, GdkEvent* event) {
 	                                GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE), 1, event,
 	                                int(ex), int(ey));
 	gtk_target_list_unref(list);
+}
+
+int Shape_draw::frame_count(int shape) const {
+	if (!vga_file || shape < 0 || shape >= vga_file->get_num_shapes()) {
+		return 0;
+	}
+	vga_file->get_shape(shape, 0); // the count is known once the shape is read
+	return vga_file->get_num_frames(shape);
+}
+
+void Shape_draw::add_frame_row(Frame_rows& rows, int id, int shape) const {
+	const Shape* all = vga_file->get_shape_all_frames(shape);
+	if (!all) {
+		return;
+	}
+	rows.start_row(id);
+	for (int j = 0; j < all->get_num_frames(); j++) {
+		if (const Shape_frame* fr = all->get_frame(j)) {
+			rows.add(j, fr->get_width(), fr->get_height());
+		} else {
+			rows.skip();
+		}
+	}
 }

@@ -21,6 +21,7 @@
 #include "mapedit/zoom.h"
 
 class Animation_info;
+class Frame_rows;
 class Shape_frame;
 class Vga_file;
 
@@ -108,6 +109,13 @@ public:
 	static std::minstd_rand& random();
 
 protected:
+	// The frames of a shape of the file (read in for the count), 0 for a
+	// shape it does not have or without a file.
+	int frame_count(int shape) const;
+	// Starts the row of the entry id in the rows and adds every frame of
+	// the shape to it; a shape that cannot be read adds no row.
+	void add_frame_row(Frame_rows& rows, int id, int shape) const;
+
 	Vga_file*                      vga_file;
 	GtkWidget*                     drawing_area;
 	cairo_t*                       drawing_context = nullptr;
