@@ -1,6 +1,6 @@
-// The editor started on a game copied from the demo game (its static
-// folder; the patch folder starts empty), for the windows that need a whole
-// game: shapes, shape information, palette, item names.
+// The editor started on the game "testgame" made of the demo game's data.
+// Each fixture below names which copy of the demo game that is; a test
+// fixture that needs more before start-up overrides write_game().
 #ifndef ZOREL_TESTS_MAPEDIT_DEMOSTUDIO_H
 #define ZOREL_TESTS_MAPEDIT_DEMOSTUDIO_H
 
@@ -8,20 +8,43 @@
 
 #include "tests/mapedit/guikit.h"
 
-class Demo_studio_test : public Studio_test {
+class Demo_game_test : public Studio_test {
 protected:
 	void SetUp() override {
 		Studio_test::SetUp();
 		if (IsSkipped()) {
 			return;
 		}
-		write_demo_game_copy_config();
+		write_game();
 		start();
 		ASSERT_TRUE(studio->game_is_open());
 	}
+	// Writes the configuration and the folders of the game opened.
+	virtual void write_game() = 0;
 	std::string patch_file(const std::string& name) const {
 		return home.file("testgame/patch/" + name);
 	}
+};
+
+// The demo game's static folder read in place, the patch folder empty, for
+// the windows that never write the static folder.
+class Demo_game_read_test : public Demo_game_test {
+protected:
+	void write_game() override { write_demo_game_config(); }
+};
+
+// A copy of the demo game's static folder, the patch folder empty, for the
+// windows that need a whole game: shapes, shape information, palette,
+// item names.
+class Demo_studio_test : public Demo_game_test {
+protected:
+	void write_game() override { write_demo_game_copy_config(); }
+};
+
+// A copy of the whole demo game, its patch folder included.
+class Whole_demo_studio_test : public Demo_game_test {
+protected:
+	void write_game() override { write_whole_demo_game_copy_config(); }
 };
 
 #endif

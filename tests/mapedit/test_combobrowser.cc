@@ -19,6 +19,7 @@
 #include "mapedit/shapegroup.h"
 #include "mapedit/studio.h"
 #include "shapes/shapevga.h"
+#include "tests/mapedit/demostudio.h"
 #include "tests/mapedit/guikit.h"
 #include "tests/support/fake_engine.h"
 
@@ -48,20 +49,20 @@ namespace {
 		return m;
 	}
 
-	class ComboBrowser : public Studio_test {
+	class ComboBrowser : public Demo_game_read_test {
 	protected:
-		void SetUp() override {
-			Studio_test::SetUp();
-			if (IsSkipped()) {
-				return;
-			}
-			write_demo_game_config();
+		void write_game() override {
+			Demo_game_read_test::write_game();
 			if (with_demo_combos) {
 				std::filesystem::copy_file(std::string(ZOREL_DEMO_GAME) + "/patch/combos.flx",
-				                           home.file("testgame/patch/combos.flx"));
+				                           patch_file("combos.flx"));
 			}
-			start();
-			ASSERT_TRUE(studio->game_is_open());
+		}
+		void SetUp() override {
+			Demo_game_read_test::SetUp();
+			if (IsSkipped() || HasFatalFailure()) {
+				return;
+			}
 			shapes = dynamic_cast<Shapes_vga_file*>(studio->get_shapes_file()->get_vga_file());
 			ASSERT_NE(shapes, nullptr);
 			shapes->read_info(studio->get_game_type(), true);

@@ -13,6 +13,7 @@
 #include "mapedit/shapefile.h"
 #include "mapedit/studio.h"
 #include "shapes/shapevga.h"
+#include "tests/mapedit/demostudio.h"
 #include "tests/mapedit/guikit.h"
 #include "tests/support/fake_engine.h"
 
@@ -23,18 +24,8 @@ namespace {
 		return Bytes(buf.begin(), buf.begin() + n);
 	}
 
-	class ComboEditor : public Studio_test {
+	class ComboEditor : public Demo_game_read_test {
 	protected:
-		void SetUp() override {
-			Studio_test::SetUp();
-			if (IsSkipped()) {
-				return;
-			}
-			write_demo_game_config();
-			start();
-			ASSERT_TRUE(studio->game_is_open());
-		}
-
 		void pick(int tx, int ty, int tz, int shape, bool toggle) {
 			const Bytes p = object_payload(tx, ty, tz, shape, 0);
 			studio->combo_picked(p.data(), int(p.size()), toggle);

@@ -15,20 +15,18 @@
 #include "mapedit/shapegroup.h"
 #include "mapedit/studio.h"
 #include "shapes/vgafile.h"
+#include "tests/mapedit/demostudio.h"
 #include "tests/mapedit/linkkit.h"
 #include "tests/support/fake_engine.h"
 
 namespace {
-	class NpcBrowser : public Studio_test {
+	class NpcBrowser : public Demo_game_read_test {
 	protected:
 		void SetUp() override {
-			Studio_test::SetUp();
-			if (IsSkipped()) {
+			Demo_game_read_test::SetUp();
+			if (IsSkipped() || HasFatalFailure()) {
 				return;
 			}
-			write_demo_game_config();
-			start();
-			ASSERT_TRUE(studio->game_is_open());
 			make_directory(home.file("gamedat").c_str(), 0755, true);
 			add_system_path("<GAMEDAT>", home.file("gamedat"));
 			engine = std::make_unique<Fake_engine>(home.file("gamedat/zorelserver"));

@@ -14,20 +14,18 @@
 #include "shapes/items.h"
 #include "shapes/shapevga.h"
 #include "shapes/vgafile.h"
+#include "tests/mapedit/demostudio.h"
 #include "tests/mapedit/guikit.h"
 #include "tests/mapedit/listrowskit.h"
 
 namespace {
-	class List_pages : public Studio_test {
+	class List_pages : public Whole_demo_studio_test {
 	protected:
 		void SetUp() override {
-			Studio_test::SetUp();
-			if (IsSkipped()) {
+			Whole_demo_studio_test::SetUp();
+			if (IsSkipped() || HasFatalFailure()) {
 				return;
 			}
-			write_whole_demo_game_copy_config();
-			start();
-			ASSERT_TRUE(studio->game_is_open());
 			misc_before = get_num_misc_names();
 			// An object shape with frames enough for every key below.
 			for (test_shape = 150; test_shape < shapes()->get_num_shapes(); test_shape++) {

@@ -28,6 +28,7 @@
 #include "mapedit/studio.h"
 #include "shapes/shapeinf/monstinf.h"
 #include "shapes/shapevga.h"
+#include "tests/mapedit/demostudio.h"
 #include "tests/mapedit/guikit.h"
 #include "tests/mapedit/mapobjkit.h"
 #include "tests/support/fake_engine.h"
@@ -37,16 +38,13 @@ namespace fs = std::filesystem;
 namespace {
 	using Files = std::map<std::string, std::string>;
 
-	class Untouched_game : public Studio_test {
+	class Untouched_game : public Whole_demo_studio_test {
 	protected:
 		void SetUp() override {
-			Studio_test::SetUp();
-			if (IsSkipped()) {
+			Whole_demo_studio_test::SetUp();
+			if (IsSkipped() || HasFatalFailure()) {
 				return;
 			}
-			write_whole_demo_game_copy_config();
-			start();
-			ASSERT_TRUE(studio->game_is_open());
 			before        = game_files();
 			static_before = static_files();
 		}
