@@ -40,14 +40,6 @@ namespace {
 	// read.
 	constexpr int position_reply_size = 8;
 
-	int spin_value(GtkWidget* spin) {
-		return gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(spin));
-	}
-
-	bool toggled(GtkWidget* toggle) {
-		return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(toggle));
-	}
-
 	Egg_editor* editor() {
 		ZorelStudio* s = ZorelStudio::get_instance();
 		return s ? s->get_egg_editor() : nullptr;
@@ -148,9 +140,6 @@ void Egg_editor::reset_buttons() {
 }
 
 void Egg_editor::open(const std::uint8_t* data, int len) {
-	if (!window) {
-		return;
-	}
 	const bool first = !opened_before;
 	opened_before    = true;
 	make_previews();
@@ -439,9 +428,6 @@ bool Egg_editor::save() {
 }
 
 void Egg_editor::close() {
-	if (!window) {
-		return;
-	}
 	// Only an egg the window shows is the engine's to get back.
 	if (is_visible() && get_handle() != 0) {
 		send_server_message(Server_message_type::cancel, nullptr, 0);

@@ -40,23 +40,19 @@ namespace {
 } // namespace
 
 Map_object_window::Map_object_window(ZorelStudio& s, const char* window_id, const char* n)
-    : studio(s), window(s.get_widget(window_id)), name(n) {}
+    : studio(s), window(s.require_widget(window_id)), name(n) {}
 
 bool Map_object_window::is_visible() const {
-	return window && gtk_widget_get_visible(window);
+	return gtk_widget_get_visible(window);
 }
 
 std::uint64_t Map_object_window::get_handle() const {
-	return window ? reinterpret_cast<std::uintptr_t>(
-	                        g_object_get_data(G_OBJECT(window), "user_data"))
-	              : 0;
+	return reinterpret_cast<std::uintptr_t>(g_object_get_data(G_OBJECT(window), "user_data"));
 }
 
 void Map_object_window::set_handle(std::uint64_t handle) {
-	if (window) {
-		g_object_set_data(G_OBJECT(window), "user_data",
-		                  reinterpret_cast<gpointer>(static_cast<std::uintptr_t>(handle)));
-	}
+	g_object_set_data(G_OBJECT(window), "user_data",
+	                  reinterpret_cast<gpointer>(static_cast<std::uintptr_t>(handle)));
 }
 
 bool Map_object_window::may_discard(GtkWidget* parent) {
@@ -66,7 +62,7 @@ bool Map_object_window::may_discard(GtkWidget* parent) {
 }
 
 void Map_object_window::connect_changes() {
-	if (window && !changes_connected) {
+	if (!changes_connected) {
 		changes_connected = true;
 		ZorelStudio::connect_change_signals(window, G_CALLBACK(changed), this);
 	}
@@ -120,6 +116,14 @@ int combo_value_kept(GtkWidget* w) {
 	}
 	const int* kept = static_cast<const int*>(g_object_get_data(G_OBJECT(w), kept_index_key));
 	return kept ? *kept : index;
+}
+
+int spin_value(GtkWidget* spin) {
+	return gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(spin));
+}
+
+bool toggled(GtkWidget* toggle) {
+	return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(toggle));
 }
 
 void fill_spin_widening(ZorelStudio& studio, const char* id, int value, bool sensitive) {

@@ -16,7 +16,8 @@ class ZorelStudio;
 
 class Map_object_window {
 public:
-	// Looks the window up by id; name is the discard prompt's ("Egg").
+	// Fetches the window by id through the checked helper; name is the
+	// discard prompt's ("Egg").
 	Map_object_window(ZorelStudio& studio, const char* window_id, const char* name);
 	virtual ~Map_object_window()                           = default;
 	Map_object_window(const Map_object_window&)            = delete;
@@ -49,11 +50,11 @@ protected:
 		Map_object_window& win;
 	};
 
-	ZorelStudio& studio;
-	GtkWidget*   window;
-	const char*  name;
-	bool         modified = false;
-	bool         filling  = false;
+	ZorelStudio&     studio;
+	GtkWidget* const window;
+	const char*      name;
+	bool             modified = false;
+	bool             filling  = false;
 
 private:
 	static void changed(GtkWidget* widget, gpointer self);
@@ -77,6 +78,9 @@ void fill_spin_widening(GtkWidget* spin, int value, bool sensitive = true);
 void fill_spin_widening(GtkWidget* spin, int value, int low, int high, bool sensitive = true);
 void fill_combo_keeping(GtkWidget* combo, int index, bool sensitive = true);
 int  combo_value_kept(GtkWidget* combo);
+// What a spin or toggle button a window keeps shows.
+int  spin_value(GtkWidget* spin);
+bool toggled(GtkWidget* toggle);
 // Text from the engine for an entry: shown as valid UTF-8, never as raw
 // bytes.
 std::string displayable(const std::string& bytes);

@@ -1,6 +1,7 @@
 #include "mapedit/objedit.h"
 
 #include <iostream>
+#include <utility>
 
 #include "files/exceptions.h"
 #include "mapedit/codepage.h"
@@ -40,9 +41,33 @@ int object_frame_bound(Vga_file* vga, int shape) {
 
 // --- Object and container -----------------------------------------------------------
 
+Object_editor::Widgets::Widgets(const ZorelStudio& studio, bool container) {
+	using Named                         = std::pair<GtkWidget * Widgets::*, const char*>;
+	static const Named shared[]         = {{&Widgets::name, "name"},
+	                                       {&Widgets::shape, "shape"},
+	                                       {&Widgets::frame, "frame"},
+	                                       {&Widgets::draw, "draw"},
+	                                       {&Widgets::quality, "quality"},
+	                                       {&Widgets::x, "x"},
+	                                       {&Widgets::y, "y"},
+	                                       {&Widgets::z, "z"}};
+	static const Named container_only[] = {{&Widgets::resistance, "cont_resistance"},
+	                                       {&Widgets::invisible, "cont_invisible"},
+	                                       {&Widgets::okay_to_take, "cont_okay_to_take"}};
+	const std::string  prefix           = container ? "cont_" : "obj_";
+	for (const auto& [member, field] : shared) {
+		this->*member = studio.require_widget((prefix + field).c_str());
+	}
+	if (container) {
+		for (const auto& [member, id] : container_only) {
+			this->*member = studio.require_widget(id);
+		}
+	}
+}
+
 Object_editor::Object_editor(ZorelStudio& s, bool cont)
     : Map_object_window(s, cont ? "cont_window" : "obj_window", cont ? "Container" : "Object"),
-      container(cont), prefix(cont ? "cont_" : "obj_") {
+      container(cont), widgets(s, cont) {
 	connect_changes();
 }
 
@@ -57,10 +82,8 @@ void Object_editor::make_preview() {
 	ZorelStudio* s = &studio;
 	// No name label: the name entry shows the object's own name.
 	preview = std::make_unique<Shape_single>(
-	        studio.get_widget(id("shape").c_str()), nullptr,
-	        [s](int shape) { return s->is_object_shape(shape); },
-	        studio.get_widget(id("frame").c_str()), 0, vga, studio.get_palette().data(),
-	        studio.get_widget(id("draw").c_str()), false, 2, 2);
+	        widgets.shape, nullptr, [s](int shape) { return s->is_object_shape(shape); },
+	        widgets.frame, 0, vga, studio.get_palette().data(), widgets.draw, false, 2, 2);
 }
 
 void Object_editor::drop_preview() {
@@ -68,9 +91,6 @@ void Object_editor::drop_preview() {
 }
 
 void Object_editor::open(const std::uint8_t* data, int len) {
-	if (!window) {
-		return;
-	}
 	make_preview();
 	if (fill(data, len)) {
 		gtk_widget_show(window);
@@ -99,18 +119,18 @@ bool Object_editor::fill(const std::uint8_t* data, int len) {
 	set_handle(handle);
 	name_bytes             = name;
 	const std::string utf8 = codepage_to_utf8(name.c_str(), studio.get_codepage().c_str());
-	studio.set_entry(id("name").c_str(), (utf8.empty() ? displayable(name) : utf8).c_str(), false);
-	fill_spin_widening(studio, id("shape").c_str(), shape, 150, 8096);
+	set_entry(widgets.name, (utf8.empty() ? displayable(name) : utf8).c_str(), false);
+	fill_spin_widening(widgets.shape, shape, 150, 8096);
 	Vga_file* vga = studio.get_shapes_file() ? studio.get_shapes_file()->get_vga_file() : nullptr;
-	fill_spin_widening(studio, id("frame").c_str(), frame, 0, object_frame_bound(vga, shape));
-	fill_spin_widening(studio, id("quality").c_str(), quality);
-	fill_spin_widening(studio, id("x").c_str(), tx);
-	fill_spin_widening(studio, id("y").c_str(), ty);
-	fill_spin_widening(studio, id("z").c_str(), tz);
+	fill_spin_widening(widgets.frame, frame, 0, object_frame_bound(vga, shape));
+	fill_spin_widening(widgets.quality, quality);
+	fill_spin_widening(widgets.x, tx);
+	fill_spin_widening(widgets.y, ty);
+	fill_spin_widening(widgets.z, tz);
 	if (container) {
-		fill_spin_widening(studio, "cont_resistance", resistance);
-		studio.set_toggle("cont_invisible", invisible);
-		studio.set_toggle("cont_okay_to_take", okay_to_take);
+		fill_spin_widening(widgets.resistance, resistance);
+		set_toggle(widgets.invisible, invisible);
+		set_toggle(widgets.okay_to_take, okay_to_take);
 	}
 	modified = false;
 	return true;
@@ -119,23 +139,23 @@ bool Object_editor::fill(const std::uint8_t* data, int len) {
 bool Object_editor::save() {
 	std::cout << "In save_" << (container ? "cont" : "obj") << "_window()" << std::endl;
 	const std::uint64_t handle  = get_handle();
-	const int           shape   = studio.get_spin(id("shape").c_str());
-	const int           frame   = studio.get_spin(id("frame").c_str());
-	const int           quality = studio.get_spin(id("quality").c_str());
-	const int           tx      = studio.get_spin(id("x").c_str());
-	const int           ty      = studio.get_spin(id("y").c_str());
-	const int           tz      = studio.get_spin(id("z").c_str());
+	const int           shape   = spin_value(widgets.shape);
+	const int           frame   = spin_value(widgets.frame);
+	const int           quality = spin_value(widgets.quality);
+	const int           tx      = spin_value(widgets.x);
+	const int           ty      = spin_value(widgets.y);
+	const int           tz      = spin_value(widgets.z);
 	if (!studio.is_object_shape(shape)) {
 		alert("You must set a valid object shape #.");
 		return false;
 	}
-	const int result =
-	        container ? write_container_message(handle, tx, ty, tz, shape, frame, quality,
-	                                            name_bytes, studio.get_spin("cont_resistance"),
-	                                            studio.get_toggle("cont_invisible"),
-	                                            studio.get_toggle("cont_okay_to_take"))
-	                  : write_object_message(Server_message_type::object, handle, tx, ty, tz, shape,
-	                                         frame, quality, name_bytes);
+	const int result = container
+	                           ? write_container_message(handle, tx, ty, tz, shape, frame, quality,
+	                                                     name_bytes, spin_value(widgets.resistance),
+	                                                     toggled(widgets.invisible),
+	                                                     toggled(widgets.okay_to_take))
+	                           : write_object_message(Server_message_type::object, handle, tx, ty,
+	                                                  tz, shape, frame, quality, name_bytes);
 	if (result != 0) {
 		std::cout << "Error sending " << what() << " data to server" << std::endl;
 		return false;
@@ -146,9 +166,7 @@ bool Object_editor::save() {
 }
 
 void Object_editor::close() {
-	if (window) {
-		gtk_widget_hide(window);
-	}
+	gtk_widget_hide(window);
 }
 
 void Object_editor::okay() {
@@ -165,7 +183,7 @@ void Object_editor::cancel(GtkWidget* parent) {
 }
 
 void Object_editor::rotate() {
-	const int shape = studio.get_num_entry(id("shape").c_str());
+	const int shape = get_num_entry(widgets.shape, 0);
 	auto*     vga   = studio.get_shapes_file()
 	                          ? dynamic_cast<Shapes_vga_file*>(studio.get_shapes_file()->get_vga_file())
 	                          : nullptr;
@@ -180,9 +198,8 @@ void Object_editor::rotate() {
 		alert_failure(e);
 		return;
 	}
-	const int frame = studio.get_num_entry(id("frame").c_str());
-	fill_spin_widening(studio, id("frame").c_str(),
-	                   vga->info_for_shape(shape).get_rotated_frame(frame, 1));
+	const int frame = get_num_entry(widgets.frame, 0);
+	fill_spin_widening(widgets.frame, vga->info_for_shape(shape).get_rotated_frame(frame, 1));
 	if (preview) {
 		preview->redraw();
 	}
@@ -202,10 +219,23 @@ void Object_editor::show_gump(GtkWidget* button) {
 
 // --- Barge ------------------------------------------------------------------------------
 
-Barge_editor::Barge_editor(ZorelStudio& s) : Map_object_window(s, "barge_window", "Barge") {
-	if (GtkWidget* bar = studio.get_widget("barge_status")) {
-		status_context = gtk_statusbar_get_context_id(GTK_STATUSBAR(bar), "Barge Editor");
+Barge_editor::Widgets::Widgets(const ZorelStudio& studio) {
+	static const std::pair<GtkWidget * Widgets::*, const char*> named[] = {
+	        {&Widgets::status, "barge_status"},
+	        {&Widgets::okay_btn, "barge_okay_btn"},
+	        {&Widgets::apply_btn, "barge_apply_btn"},
+	        {&Widgets::cancel_btn, "barge_cancel_btn"},
+	        {&Widgets::xtiles, "barge_xtiles"},
+	        {&Widgets::ytiles, "barge_ytiles"},
+	        {&Widgets::dir, "barge_dir"}};
+	for (const auto& [member, id] : named) {
+		this->*member = studio.require_widget(id);
 	}
+}
+
+Barge_editor::Barge_editor(ZorelStudio& s)
+    : Map_object_window(s, "barge_window", "Barge"), widgets(s) {
+	status_context = gtk_statusbar_get_context_id(GTK_STATUSBAR(widgets.status), "Barge Editor");
 	connect_changes();
 }
 
@@ -214,15 +244,12 @@ Barge_editor::~Barge_editor() {
 }
 
 void Barge_editor::open(const std::uint8_t* data, int len) {
-	if (!window) {
-		return;
-	}
 	if (data) {
 		// A refused or undecodable barge leaves the window as it was.
 		if (!fill(data, len)) {
 			return;
 		}
-		studio.set_visible("barge_okay_btn", true);
+		gtk_widget_set_visible(widgets.okay_btn, true);
 	} else {
 		// A new barge replaces what the window shows: its changes may go first.
 		if (is_visible() && !may_discard()) {
@@ -231,13 +258,13 @@ void Barge_editor::open(const std::uint8_t* data, int len) {
 		studio.forget_reply_callback(this);
 		set_handle(0);
 		modified = false;
-		studio.set_visible("barge_okay_btn", false);
+		gtk_widget_set_visible(widgets.okay_btn, false);
 	}
-	studio.set_sensitive("barge_apply_btn", true);
-	studio.set_sensitive("barge_cancel_btn", true);
-	studio.remove_statusbar("barge_status", status_context, status_id);
+	gtk_widget_set_sensitive(widgets.apply_btn, true);
+	gtk_widget_set_sensitive(widgets.cancel_btn, true);
+	remove_statusbar(widgets.status, status_context, status_id);
 	status_id = 0;
-	studio.set_visible("barge_status", false);
+	gtk_widget_set_visible(widgets.status, false);
 	gtk_widget_show(window);
 }
 
@@ -254,9 +281,9 @@ bool Barge_editor::fill(const std::uint8_t* data, int len) {
 	studio.forget_reply_callback(this);
 	Filling guard(*this);
 	set_handle(handle);
-	fill_spin_widening(studio, "barge_xtiles", xtiles);
-	fill_spin_widening(studio, "barge_ytiles", ytiles);
-	fill_combo_keeping(studio, "barge_dir", dir);
+	fill_spin_widening(widgets.xtiles, xtiles);
+	fill_spin_widening(widgets.ytiles, ytiles);
+	fill_combo_keeping(widgets.dir, dir);
 	modified = false;
 	return true;
 }
@@ -264,9 +291,9 @@ bool Barge_editor::fill(const std::uint8_t* data, int len) {
 bool Barge_editor::save() {
 	std::cout << "In save_barge_window()" << std::endl;
 	const std::uint64_t handle = get_handle();
-	const int           dir    = combo_value_kept(studio, "barge_dir");
-	const int           xtiles = studio.get_spin("barge_xtiles");
-	const int           ytiles = studio.get_spin("barge_ytiles");
+	const int           dir    = combo_value_kept(widgets.dir);
+	const int           xtiles = spin_value(widgets.xtiles);
+	const int           ytiles = spin_value(widgets.ytiles);
 	if (write_barge_message(handle, -1, -1, -1, -1, -1, xtiles, ytiles, dir) != 0) {
 		std::cout << "Error sending barge data to server" << std::endl;
 		return false;
@@ -274,21 +301,19 @@ bool Barge_editor::save() {
 	std::cout << "Sent barge data to server" << std::endl;
 	modified = false;
 	if (handle == 0) {
-		status_id = studio.set_statusbar("barge_status", status_context,
-		                                 "Click on map to set lower-right corner of  barge");
-		studio.set_visible("barge_status", true);
-		studio.set_sensitive("barge_apply_btn", false);
-		studio.set_sensitive("barge_cancel_btn", false);
+		status_id = set_statusbar(widgets.status, status_context,
+		                          "Click on map to set lower-right corner of  barge");
+		gtk_widget_set_visible(widgets.status, true);
+		gtk_widget_set_sensitive(widgets.apply_btn, false);
+		gtk_widget_set_sensitive(widgets.cancel_btn, false);
 		studio.set_reply_callback(placed_reply, this);
 	}
 	return true;
 }
 
 void Barge_editor::close() {
-	if (window) {
-		studio.forget_reply_callback(this);
-		gtk_widget_hide(window);
-	}
+	studio.forget_reply_callback(this);
+	gtk_widget_hide(window);
 }
 
 void Barge_editor::okay() {

@@ -41,13 +41,22 @@ public:
 	Shape_single* get_preview() const { return preview.get(); }
 
 private:
+	// The window's widgets, fetched once when the editor is built; each is
+	// named as its id without the window's prefix. The container's own
+	// three stay null in the object window.
+	struct Widgets {
+		Widgets(const ZorelStudio& studio, bool container);
+		GtkWidget *name = nullptr, *shape = nullptr, *frame = nullptr, *draw = nullptr;
+		GtkWidget *quality = nullptr, *x = nullptr, *y = nullptr, *z = nullptr;
+		GtkWidget *resistance = nullptr, *invisible = nullptr, *okay_to_take = nullptr;
+	};
+
 	bool        fill(const std::uint8_t* data, int len);
 	void        make_preview();
-	std::string id(const char* field) const { return prefix + field; }
 	const char* what() const { return container ? "container" : "object"; }
 
 	bool                          container;
-	std::string                   prefix;
+	const Widgets                 widgets;
 	std::unique_ptr<Shape_single> preview;
 	// The name as received: it goes back as it came (the entry only shows
 	// it, converted to UTF-8).
@@ -67,10 +76,20 @@ public:
 	void cancel(GtkWidget* parent);
 
 private:
+	// The window's widgets, fetched once when the editor is built; each is
+	// named as its id without "barge_".
+	struct Widgets {
+		explicit Widgets(const ZorelStudio& studio);
+		GtkWidget *status = nullptr, *okay_btn = nullptr, *apply_btn = nullptr,
+		          *cancel_btn = nullptr;
+		GtkWidget *xtiles = nullptr, *ytiles = nullptr, *dir = nullptr;
+	};
+
 	bool        fill(const std::uint8_t* data, int len);
 	static void placed_reply(int type, const std::uint8_t* payload, int length, void* self);
 
-	unsigned status_context = 0;
+	const Widgets widgets;
+	unsigned      status_context = 0;
 	unsigned status_id      = 0;
 };
 
