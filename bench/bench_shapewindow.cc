@@ -4,8 +4,11 @@
 // "shape_window" of a builder loaded from the same builder file, the first
 // time and each later time. All in one process: each round starts a fresh
 // editor (on a copy of the configuration) and a fresh builder, after one
-// round that is not counted (the process's one-time costs). Figures are
-// medians over the rounds. Needs a display (xvfb-run -a in CI).
+// round that is not counted (the process's one-time costs). Each timed
+// showing or opening starts with the frame clock idle, as a user's does, so
+// neither side's figure holds a wait for the clock's next tick after the
+// frame drawn just before. Figures are medians over the rounds. Needs a
+// display (xvfb-run -a in CI).
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -41,6 +44,7 @@ namespace {
 		}
 		GtkWidget* win = GTK_WIDGET(gtk_builder_get_object(builder, "shape_window"));
 		for (int i = 0; i <= later_openings; i++) {
+			bench::let_frame_clock_idle();
 			const auto t0 = Clock::now();
 			bench::show_until_drawn(win);
 			times.add(i, seconds_since(t0));
@@ -71,8 +75,9 @@ namespace {
 		const int  n   = shapes->get_num_shapes();
 		for (int i = 0; i <= later_openings; i++) {
 			// Another shape each time, spread over the file.
-			const int  shape = 1 + int((long long)(i * 7919 + 150) % (n - 1));
-			const auto t0    = Clock::now();
+			const int shape = 1 + int((long long)(i * 7919 + 150) % (n - 1));
+			bench::let_frame_clock_idle();
+			const auto t0 = Clock::now();
 			studio.open_shape_window(shape, 0, file, studio.get_shape_name(shape),
 			                         &shapes->create_info(shape));
 			if (i > 0) {

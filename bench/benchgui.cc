@@ -32,6 +32,12 @@ namespace bench {
 		g_signal_handler_disconnect(window, id);
 	}
 
+	void let_frame_clock_idle() {
+		// The clock paces frames at 60 a second at most.
+		g_usleep(50 * 1000);
+		pump();
+	}
+
 	Temp_config::Temp_config(const char* config) {
 		char name[] = "/tmp/zorel_bench_XXXXXX";
 		if (!mkdtemp(name)) {

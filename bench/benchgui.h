@@ -18,6 +18,11 @@ namespace bench {
 	// it has drawn a frame.
 	void show_until_drawn(GtkWidget* window);
 
+	// Waits longer than one frame of the toolkit's frame clock, then runs
+	// every pending event: a window shown right after another frame waits
+	// for the clock's next tick, which a timed figure must not include.
+	void let_frame_clock_idle();
+
 	class Temp_config {
 	public:
 		// Copies the configuration file into a new temporary folder; stops
