@@ -64,7 +64,23 @@ public:
 		a.choice = choice;
 		answer(a);
 	}
+	// A chooser accepted with that path.
+	void answer_path(const std::string& path) {
+		Answer a;
+		a.choice = 0;
+		a.path   = path;
+		answer(a);
+	}
+	// A text question answered with the button choice and that text.
+	void answer_text(const std::string& text, int choice = 0) {
+		Answer a;
+		a.choice = choice;
+		a.text   = text;
+		answer(a);
+	}
 	const std::vector<Question>& asked() const { return questions; }
+	// The text of the last question asked, "" before any.
+	std::string last_question() const { return questions.empty() ? "" : questions.back().text; }
 
 private:
 	std::vector<Question> questions;
