@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "files/utils.h"
+#include "mapedit/shapebrowser.h"
 
 std::string build_data_dir() {
 	return ZOREL_BUILD_DIR "/data";
@@ -125,6 +126,18 @@ void pump(int ms) {
 			g_usleep(2000);
 		}
 	}
+}
+
+void select_shape(Shape_chooser& chooser, int shape, int frame) {
+	const auto& entries = chooser.get_layout().entries();
+	for (std::size_t i = 0; i < entries.size(); i++) {
+		if (entries[i].shape == shape) {
+			chooser.select(int(i));
+			chooser.choose_frame(frame);
+			return;
+		}
+	}
+	FAIL() << "shape " << shape << " not shown";
 }
 
 bool choose_in_file_list(GtkWidget* file_list, const std::string& name) {

@@ -20,6 +20,8 @@
 #include "mapedit/studio.h"
 #include "tests/support/testsupport.h"
 
+class Shape_chooser;
+
 // Reaches the application object's open-game state, which opening a game
 // fills in the program.
 struct Studio_test_access {
@@ -133,6 +135,9 @@ void pump(int ms = 50);
 // Puts the main window's file-list cursor on the row of that file name, as
 // a click does; false when no row holds it.
 bool choose_in_file_list(GtkWidget* file_list, const std::string& name);
+// Selects the first picture of the shape in the browser and chooses the
+// frame on its spin; a test failure when the browser does not show it.
+void select_shape(Shape_chooser& chooser, int shape, int frame = 0);
 // Saves the widget's window as <build>/test-artifacts/<name>.png.
 void save_screenshot(GtkWidget* widget, const std::string& name);
 // The text a text view holds.

@@ -19,16 +19,8 @@ namespace {
 	                              std::string("\x01\x00", 2) + std::string("\x01\x00\x00\x00", 4) +
 	                              std::string("\x04\x00Tree\xf4\x01\x00\x00", 10);
 
-	class ShapePresets : public Demo_studio_test {
+	class ShapePresets : public Demo_shapes_test {
 	protected:
-		void SetUp() override {
-			Demo_studio_test::SetUp();
-			if (IsSkipped() || HasFatalFailure()) {
-				return;
-			}
-			shapes = dynamic_cast<Shapes_vga_file*>(studio->get_shapes_file()->get_vga_file());
-			ASSERT_NE(shapes, nullptr);
-		}
 		Shape_preset_file& presets() { return *studio->get_shape_presets(); }
 		// The window opened on a shape as the shape browser opens it.
 		void show_window(int shape, Shape_info* info) {
@@ -75,8 +67,6 @@ namespace {
 			write_whole_file(patch_file("shapes.vga.pre"), bytes);
 			studio->set_game("testgame", "");
 		}
-
-		Shapes_vga_file* shapes = nullptr;
 	};
 } // namespace
 
