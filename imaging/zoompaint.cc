@@ -147,7 +147,7 @@ void paint_zoomed(const Indexed_picture& picture, const std::uint32_t* palette, 
 	int                  shown    = -1; // the picture line of the row above
 	const std::uint32_t* previous = nullptr;
 	for (int y = span.y0; y < span.y1; y++) {
-		std::uint32_t* dst  = out.pixels + std::ptrdiff_t(y) * out.stride;
+		std::uint32_t* dst  = out.pixels + std::ptrdiff_t(y - out.first_row) * out.stride;
 		const int      from = std::min(int(std::int64_t(y) * 2 / zoom), picture.height - 1);
 		if (from == shown) {
 			std::memcpy(dst + x0, previous + x0, bytes);
