@@ -194,7 +194,20 @@ gboolean emit_button(GtkWidget* widget, double x, double y, GdkEventType type, g
 	ev.y         = y;
 	ev.button    = button;
 	gboolean ret = FALSE;
-	g_signal_emit_by_name(widget, "button-press-event", &ev, &ret);
+	g_signal_emit_by_name(
+	        widget, type == GDK_BUTTON_RELEASE ? "button-release-event" : "button-press-event", &ev,
+	        &ret);
+	return ret;
+}
+
+gboolean emit_motion(GtkWidget* widget, double x, double y, guint state) {
+	GdkEventMotion ev{};
+	ev.type      = GDK_MOTION_NOTIFY;
+	ev.x         = x;
+	ev.y         = y;
+	ev.state     = state;
+	gboolean ret = FALSE;
+	g_signal_emit_by_name(widget, "motion-notify-event", &ev, &ret);
 	return ret;
 }
 

@@ -144,10 +144,12 @@ void save_screenshot(GtkWidget* widget, const std::string& name);
 std::string text_view_text(GtkWidget* view);
 // The message a status bar shows, "" when none.
 std::string statusbar_text(GtkWidget* bar);
-// Emits a mouse button event of the type at (x, y) on the widget, as the
-// toolkit delivers one; the handlers' result.
+// Emits a mouse button event of the type (a press or a release) at (x, y)
+// on the widget, as the toolkit delivers one; the handlers' result.
 gboolean emit_button(GtkWidget* widget, double x, double y, GdkEventType type = GDK_BUTTON_PRESS,
                      guint button = 1);
+// Emits a pointer motion to (x, y) with the buttons and keys of state held.
+gboolean emit_motion(GtkWidget* widget, double x, double y, guint state = GDK_BUTTON1_MASK);
 
 // A temporary home with a configuration, and the application object
 // built on it with "-p -c <config> -x <data> -y <data>" and extra options.
