@@ -187,28 +187,33 @@ std::string statusbar_text(GtkWidget* bar) {
 	return text;
 }
 
+namespace {
+	// Emits the signal with a pointer event of the type at (x, y), the rest
+	// of it as given.
+	template <class Event>
+	gboolean emit_pointer_event(GtkWidget* widget, const char* signal, Event ev, GdkEventType type,
+	                            double x, double y) {
+		ev.type      = type;
+		ev.x         = x;
+		ev.y         = y;
+		gboolean ret = FALSE;
+		g_signal_emit_by_name(widget, signal, &ev, &ret);
+		return ret;
+	}
+} // namespace
+
 gboolean emit_button(GtkWidget* widget, double x, double y, GdkEventType type, guint button) {
 	GdkEventButton ev{};
-	ev.type      = type;
-	ev.x         = x;
-	ev.y         = y;
-	ev.button    = button;
-	gboolean ret = FALSE;
-	g_signal_emit_by_name(
-	        widget, type == GDK_BUTTON_RELEASE ? "button-release-event" : "button-press-event", &ev,
-	        &ret);
-	return ret;
+	ev.button = button;
+	return emit_pointer_event(
+	        widget, type == GDK_BUTTON_RELEASE ? "button-release-event" : "button-press-event", ev,
+	        type, x, y);
 }
 
 gboolean emit_motion(GtkWidget* widget, double x, double y, guint state) {
 	GdkEventMotion ev{};
-	ev.type      = GDK_MOTION_NOTIFY;
-	ev.x         = x;
-	ev.y         = y;
-	ev.state     = state;
-	gboolean ret = FALSE;
-	g_signal_emit_by_name(widget, "motion-notify-event", &ev, &ret);
-	return ret;
+	ev.state = state;
+	return emit_pointer_event(widget, "motion-notify-event", ev, GDK_MOTION_NOTIFY, x, y);
 }
 
 void save_screenshot(GtkWidget* widget, const std::string& name) {
