@@ -62,8 +62,8 @@ public:
 	// the painter read ahead inside them. middle, when not 0, is the offset
 	// of a scan line that begins a row dividing the frame: every line before
 	// it lies on a row above, every line after it on that row or below; and
-	// no block paints no pixels. The lines above and below that row are then
-	// painted side by side, which is faster.
+	// no encoded line takes more than two bytes a pixel. The lines above and
+	// below that row are then painted side by side, which is faster.
 	void paint_rle8(int x, int y, const std::uint8_t* rle, std::size_t len, std::size_t middle = 0);
 	// The same with every colour c written as trans[c] (256 entries).
 	void paint_rle_remapped8(int x, int y, const std::uint8_t* rle, const std::uint8_t* trans);

@@ -157,10 +157,12 @@ namespace {
 		}
 	};
 
-	// Paints the block at rle (at least one pixel) at to with no branch on
-	// its kind or length: it writes 32 bytes from its start (more for a
-	// longer block), and reads 32 bytes after its header (as many more).
-	// Advances to and left past its pixels; returns the next block.
+	// Paints the block at rle at to with no branch on its kind or length:
+	// it writes 32 bytes from its start (more for a longer block), and reads
+	// 32 bytes after its header (for a longer raw block, up to 31 bytes
+	// after its pixels). A block of no pixels writes what the next block
+	// writes over. Advances to and left past its pixels; returns the next
+	// block.
 	template <typename V>
 	ZOREL_WIDE const uint8_t* paint_block_wide(const uint8_t* rle, uint8_t*& to, int& left) {
 		typedef std::uint16_t Words __attribute__((vector_size(sizeof(V))));
@@ -178,7 +180,7 @@ namespace {
 			store(to + i, v);
 		}
 		for (int i = wide_block; i < m; i += int(sizeof(V))) {
-			load(v, rle + 1 + i);
+			load(v, rle + 1 + (run ? 0 : i));
 			v = is_run ? colour : v;
 			store(to + i, v);
 		}
@@ -378,9 +380,9 @@ namespace {
 		Line_tail<V>   tail{};
 
 		// Takes the part's next line that the wide blocks paint without a
-		// test (every block paints a pixel), painting the other lines on
-		// the way (unencoded ones inside the pixels here, as they are
-		// frequent); false when the part has no more.
+		// test (no line takes more than two bytes a pixel), painting the
+		// other lines on the way (unencoded ones inside the pixels here,
+		// as they are frequent); false when the part has no more.
 		ZOREL_WIDE bool next_line(const Paint_area& c, int64_t x, int64_t y,
 		                          const uint8_t* rle_end) {
 			while (rle != stop) {

@@ -102,7 +102,8 @@ namespace {
 	// one walk over a frame's bytes when it is read. On the way it finds
 	// where the painter may divide the frame (see Image_buffer8::paint_rle8):
 	// the first line past half the bytes that begins a row, when the lines
-	// come row by row from the top and every block paints a pixel; else 0.
+	// come row by row from the top and none takes more than two bytes a
+	// pixel; else 0.
 	bool valid_rle(const uint8_t* d, size_t len, int& middle) {
 		const uint8_t* p   = d;
 		const uint8_t* end = d + len;
@@ -111,7 +112,7 @@ namespace {
 		constexpr ptrdiff_t largest_block = 128;
 		const ptrdiff_t     half          = static_cast<ptrdiff_t>(len / 2);
 		bool                in_rows       = true;
-		int                 empty_blocks  = 0;
+		bool                long_lines    = false;
 		int                 last_row      = std::numeric_limits<int>::min();
 		middle                            = 0;
 		for (;;) {
@@ -120,7 +121,7 @@ namespace {
 			}
 			const int word = read_u16(p);
 			if (word == 0) {
-				if (!in_rows || empty_blocks) {
+				if (!in_rows || long_lines) {
 					middle = 0;
 				}
 				return true;
@@ -135,7 +136,8 @@ namespace {
 			}
 			last_row = row;
 			p += 6;
-			int n = word >> 1;
+			const uint8_t* body = p;
+			int            n    = word >> 1;
 			if (!(word & 1)) {
 				if (end - p < n) {
 					return false;
@@ -149,7 +151,6 @@ namespace {
 				const int b = *p++;
 				p += (b & 1) ? 1 : b >> 1;
 				n -= b >> 1;
-				empty_blocks |= b < 2;
 			}
 			if (n < 0) {
 				return false;
@@ -163,10 +164,11 @@ namespace {
 				if (m > n || end - p < ((b & 1) ? 1 : m)) {
 					return false;
 				}
-				empty_blocks |= m == 0;
 				p += (b & 1) ? 1 : m;
 				n -= m;
 			}
+			// Only blocks of no pixels make a line longer.
+			long_lines = long_lines || p - body > 2 * ptrdiff_t(word >> 1);
 		}
 	}
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <random>
 #include <vector>
 
@@ -12,8 +13,9 @@ namespace {
 
 	// Scan lines row by row from the top, as the frame reader hands them to
 	// the painter in two parts: rows of up to three lines (which may
-	// overlap, the later one winning), blocks of 1 to 127 pixels, unencoded
-	// lines up to 300 pixels, lines starting anywhere in a 320-pixel row.
+	// overlap, the later one winning), blocks of 1 to 127 pixels and some of
+	// none, unencoded lines up to 300 pixels, lines starting anywhere in a
+	// 320-pixel row.
 	struct Lines_in_rows {
 		std::vector<std::uint8_t> bytes; // Exactly the lines and the terminator.
 		// Offsets of the first line of each row after the first.
@@ -22,22 +24,22 @@ namespace {
 		std::vector<std::array<int, 3>> pixels;
 	};
 
-	void put16(std::vector<std::uint8_t>& to, int v) {
-		to.push_back(static_cast<std::uint8_t>(v & 0xff));
-		to.push_back(static_cast<std::uint8_t>((v >> 8) & 0xff));
+	// The 16-bit words little end first: a line's header, the terminator.
+	void put16(std::vector<std::uint8_t>& to, std::initializer_list<int> words) {
+		for (const int v : words) {
+			to.push_back(static_cast<std::uint8_t>(v & 0xff));
+			to.push_back(static_cast<std::uint8_t>((v >> 8) & 0xff));
+		}
 	}
 
 	void put_line(std::mt19937& rng, Lines_in_rows& out, int x, int y) {
 		const auto colour = [&rng] { return static_cast<int>(rng() % 256); };
 		if (rng() % 4 == 0) {
 			const int count = 1 + static_cast<int>(rng() % (rng() % 4 ? 40 : 300));
-			put16(out.bytes, count << 1);
-			put16(out.bytes, x);
-			put16(out.bytes, y);
+			put16(out.bytes, {count << 1, x, y});
 			for (int i = 0; i < count; i++) {
-				const int c = colour();
-				out.bytes.push_back(static_cast<std::uint8_t>(c));
-				out.pixels.push_back({x + i, y, c});
+				out.pixels.push_back({x + i, y, colour()});
+				out.bytes.push_back(static_cast<std::uint8_t>(out.pixels.back()[2]));
 			}
 			return;
 		}
@@ -46,6 +48,11 @@ namespace {
 		for (int b = 1 + static_cast<int>(rng() % 12); b > 0; b--) {
 			const int  m   = 1 + static_cast<int>(rng() % (rng() % 5 ? 4 : 127));
 			const bool run = rng() % 2;
+			// A block of no pixels where the line's bytes stay within two a
+			// pixel (a raw block of m pixels leaves m - 1 bytes).
+			if (!run && m > 1 && rng() % 3 == 0) {
+				blocks.push_back(0);
+			}
 			blocks.push_back(static_cast<std::uint8_t>((m << 1) | run));
 			for (int i = 0, c = colour(); i < m; i++) {
 				if (!run) {
@@ -58,9 +65,7 @@ namespace {
 			}
 			count += m;
 		}
-		put16(out.bytes, (count << 1) | 1);
-		put16(out.bytes, x);
-		put16(out.bytes, y);
+		put16(out.bytes, {(count << 1) | 1, x, y});
 		out.bytes.insert(out.bytes.end(), blocks.begin(), blocks.end());
 	}
 
@@ -76,7 +81,7 @@ namespace {
 			}
 			y += 1 + static_cast<int>(rng() % 3 == 0);
 		}
-		put16(out.bytes, 0);
+		put16(out.bytes, {0});
 		return out;
 	}
 
