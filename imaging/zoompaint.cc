@@ -14,41 +14,50 @@ namespace {
 		}
 	}
 
-	// Whether eight picture pixels have one colour (the background between
-	// pictures, flat areas): they are looked up once.
-	bool uniform8(const std::uint8_t* p) {
-		std::uint64_t word;
-		std::memcpy(&word, p, sizeof word);
-		return word == p[0] * 0x0101010101010101ull;
+	template <int K>
+	void put(std::uint32_t v, std::uint32_t* d) {
+		for (int j = 0; j < K; j++) {
+			d[j] = v;
+		}
+	}
+
+	// Eight picture pixels, read as one word, each looked up once and
+	// repeated K times; written out, so that the eight look-ups do not wait
+	// on one another.
+	template <int K>
+	void repeat8(std::uint64_t w, const std::uint32_t* pal, std::uint32_t* d) {
+		put<K>(pal[w & 0xff], d);
+		put<K>(pal[(w >> 8) & 0xff], d + K);
+		put<K>(pal[(w >> 16) & 0xff], d + 2 * K);
+		put<K>(pal[(w >> 24) & 0xff], d + 3 * K);
+		put<K>(pal[(w >> 32) & 0xff], d + 4 * K);
+		put<K>(pal[(w >> 40) & 0xff], d + 5 * K);
+		put<K>(pal[(w >> 48) & 0xff], d + 6 * K);
+		put<K>(pal[w >> 56], d + 7 * K);
 	}
 
 	// A whole zoom of K target pixels per picture pixel: picture pixels
-	// [s0, s1) fill target columns [s0 x K, s1 x K).
+	// [s0, s1) fill target columns [s0 x K, s1 x K). Sixteen pixels of one
+	// colour (the background between pictures, flat areas) are looked up
+	// once.
 	template <int K>
 	void repeat_fixed(const std::uint8_t* line, const std::uint32_t* pal, std::uint32_t* dst,
 	                  int s0, int s1) {
 		std::uint32_t* d = dst + std::ptrdiff_t(s0) * K;
 		int            s = s0;
-		for (; s + 8 <= s1; s += 8, d += 8 * K) {
-			if (uniform8(line + s)) {
-				const std::uint32_t v = pal[line[s]];
-				for (int j = 0; j < 8 * K; j++) {
-					d[j] = v;
-				}
+		for (; s + 16 <= s1; s += 16, d += 16 * K) {
+			std::uint64_t word[2];
+			std::memcpy(word, line + s, sizeof word);
+			const std::uint64_t same = line[s] * 0x0101010101010101ull;
+			if (((word[0] ^ same) | (word[1] ^ same)) == 0) {
+				std::fill(d, d + 16 * K, pal[line[s]]);
 				continue;
 			}
-			for (int i = 0; i < 8; i++) {
-				const std::uint32_t v = pal[line[s + i]];
-				for (int j = 0; j < K; j++) {
-					d[i * K + j] = v;
-				}
-			}
+			repeat8<K>(word[0], pal, d);
+			repeat8<K>(word[1], pal, d + 8 * K);
 		}
 		for (; s < s1; s++, d += K) {
-			const std::uint32_t v = pal[line[s]];
-			for (int j = 0; j < K; j++) {
-				d[j] = v;
-			}
+			put<K>(pal[line[s]], d);
 		}
 	}
 
@@ -147,7 +156,7 @@ void paint_zoomed(const Indexed_picture& picture, const std::uint32_t* palette, 
 	int                  shown    = -1; // the picture line of the row above
 	const std::uint32_t* previous = nullptr;
 	for (int y = span.y0; y < span.y1; y++) {
-		std::uint32_t* dst  = out.pixels + std::ptrdiff_t(y) * out.stride;
+		std::uint32_t* dst  = out.pixels + std::ptrdiff_t(y - out.first_row) * out.stride;
 		const int      from = std::min(int(std::int64_t(y) * 2 / zoom), picture.height - 1);
 		if (from == shown) {
 			std::memcpy(dst + x0, previous + x0, bytes);

@@ -20,13 +20,17 @@ struct Indexed_picture {
 	int                 height;
 };
 
+// A surface that may hold only a band of the target: its first row is
+// target row first_row (a band painted, shown and painted over again keeps
+// the working pixels in cache).
 struct Rgb_surface {
 	std::uint32_t* pixels;
-	int            stride; // pixels from one row to the next
+	int            stride;        // pixels from one row to the next
+	int            first_row = 0; // the target row of pixels' first row
 };
 
 // The target rectangle [x0, x1) x [y0, y1); the caller keeps it inside the
-// surface.
+// surface (rows from first_row on).
 struct Target_span {
 	int x0;
 	int y0;

@@ -107,6 +107,10 @@ std::optional<int> Browser_layout::row_step(bool down) const {
 	return std::nullopt;
 }
 
+int Browser_layout::id_at(int index) const {
+	return index >= 0 && index < entry_count() ? entry_list[std::size_t(index)].shape : -1;
+}
+
 int Browser_layout::anchor(int selected) const {
 	if (selected >= 0)
 		return selected;

@@ -58,6 +58,8 @@ public:
 	Shape_entry&                    entry(int index) { return entry_list[index]; }
 	const std::vector<Browser_row>& rows() const { return row_list; }
 	int                             entry_count() const { return int(entry_list.size()); }
+	// The number an entry shows, -1 for an index outside the entries.
+	int id_at(int index) const;
 	// Height of the whole layout: the vertical scroll range.
 	int total_height() const { return height; }
 	// Widest row of a frames layout (0 in a flow layout).

@@ -20,10 +20,6 @@ namespace {
 		return static_cast<Chunk_chooser*>(user);
 	}
 
-	void on_vscroll(GtkAdjustment* adj, gpointer user) {
-		self(user)->vscrolled(int(gtk_adjustment_get_value(adj)));
-	}
-
 	void on_empty(GtkMenuItem*, gpointer user) {
 		self(user)->insert_terrain(false);
 	}
@@ -46,8 +42,7 @@ namespace {
 
 Chunk_chooser::Chunk_chooser(Vga_file* shapes, std::istream* chunks, const std::uint8_t* pal,
                              int width, int height, Shape_group* grp)
-    : Object_browser(grp, nullptr), Shape_draw(shapes, pal, gtk_drawing_area_new()),
-      chunk_stream(chunks) {
+    : Picture_browser(shapes, pal, 2, grp, nullptr), chunk_stream(chunks) {
 	if (chunk_stream) {
 		chunk_stream->clear();
 		chunk_stream->seekg(0);
@@ -69,17 +64,10 @@ Chunk_chooser::Chunk_chooser(Vga_file* shapes, std::istream* chunks, const std::
 	}
 	chunk_cache.resize(std::size_t(chunk_count));
 
-	GtkWidget*     area       = get_drawing_area();
-	GtkAdjustment* vadj       = gtk_adjustment_new(0, 0, double(chunk_count) * 130, 1, 4, 1);
-	create_drawing_panel(area, width, height, vadj);
-	Area_signals   signals;
-	signals.kind            = "Chunk";
-	signals.drag_target     = U7_TARGET_CHUNKNAME;
-	signals.drag_id         = U7_TARGET_CHUNKID;
-	signals.double_click    = false;
-	signals.print_selection = true;
-	connect_drawing_area(area, this, signals);
-	g_signal_connect(vadj, "value-changed", G_CALLBACK(on_vscroll), this);
+	Area_signals signals("Chunk", U7_TARGET_CHUNKNAME, U7_TARGET_CHUNKID);
+	signals.double_click = false;
+	create_cells_panel(width, height, chunk_count, signals, 0);
+	take_group_drops(U7_TARGET_CHUNKID, accept_chunk_drop);
 	// The controls have a row of their own, where they can wrap.
 	gtk_box_pack_start(GTK_BOX(get_widget()),
 	                   create_controls(group ? browser_locate : browser_locate | browser_move),
@@ -88,25 +76,8 @@ Chunk_chooser::Chunk_chooser(Vga_file* shapes, std::istream* chunks, const std::
 	update_controls();
 }
 
-Chunk_chooser::~Chunk_chooser() {
-	drawing_area = nullptr;
-	widget.reset();
-}
-
 int Chunk_chooser::shown_count() const {
 	return group ? group->size() : chunk_count;
-}
-
-int Chunk_chooser::shown_chunk(int i) const {
-	return group ? (*group)[i] : i;
-}
-
-bool Chunk_chooser::send(Server_message_type type, const std::uint8_t* data, int len) {
-	if (sender) {
-		return sender(int(type), data, len) >= 0;
-	}
-	ZorelStudio* studio = ZorelStudio::get_instance();
-	return studio && studio->send_to_server(type, data, len);
 }
 
 // --- The cache ------------------------------------------------------------------
@@ -194,39 +165,7 @@ void Chunk_chooser::Set_chunk(const std::uint8_t* data, int len) {
 
 void Chunk_chooser::reset_layout(bool keep_selection_visible) {
 	layout_generation++;
-	const int    anchor = layout.anchor(selected);
-	Picture_flow flow(layout, view_width());
-	for (int i = 0, n = shown_count(); i < n; i++) {
-		flow.add(shown_chunk(i), 0, cell_size, cell_size);
-	}
-	flow.finish();
-	if (selected >= layout.entry_count()) {
-		selected = -1;
-		update_controls();
-	}
-	if (vscroll) {
-		set_scroll_ranges(layout, zoom(), false, 0);
-		if (keep_selection_visible) {
-			scroll_to_entry(layout, anchor, zoom());
-		}
-	}
-}
-
-void Chunk_chooser::vscrolled(int value) {
-	layout.scroll_to(value);
-	render();
-}
-
-void Chunk_chooser::configured() {
-	Shape_draw::configure();
-	GtkWidget* area = get_drawing_area();
-	if (keep_area_size(area)) {
-		reset_layout(true);
-	}
-	render();
-	if (group) {
-		enable_drop_target(area, U7_TARGET_CHUNKID);
-	}
+	lay_out_cells(shown_count(), cell_size, keep_selection_visible);
 }
 
 void Chunk_chooser::draw_chunk(Image_buffer8* buf, int n, int x, int y) {
@@ -305,18 +244,7 @@ void Chunk_chooser::render() {
 	}
 }
 
-void Chunk_chooser::show(int x, int y, int w, int h) {
-	Shape_draw::show(x, y, w, h);
-	outline_selection(drawing_context, outline_color, zoom(), layout);
-}
-
 // --- Selection and controls -----------------------------------------------------------
-
-int Chunk_chooser::get_selected_id() {
-	return selected >= 0 && selected < layout.entry_count()
-	               ? layout.entries()[std::size_t(selected)].shape
-	               : -1;
-}
 
 void Chunk_chooser::update_controls() {
 	const int  id  = get_selected_id();
@@ -350,8 +278,7 @@ void Chunk_chooser::select(int index) {
 
 void Chunk_chooser::button_pressed(int button, double x, double y, bool, GdkEvent* event) {
 	gtk_widget_grab_focus(get_drawing_area());
-	const int z   = zoom();
-	const int hit = layout.entry_at(int(x) * 2 / z, int(y) * 2 / z, view_height());
+	const int hit = entry_at_pointer(x, y, view_height());
 	if (hit >= 0) {
 		select(hit);
 		locate_x = locate_y = -1;
@@ -588,12 +515,7 @@ void Chunk_chooser::terrain_edit_off() {
 
 std::string Chunk_chooser::drag_payload() {
 	const int id = get_selected_id();
-	if (id < 0) {
-		return {};
-	}
-	char      buf[chunk_drag_uri_size];
-	const int n = encode_chunk_drag_uri(buf, id);
-	return std::string(buf, std::size_t(std::max(n, 0)));
+	return id < 0 ? std::string() : chunk_drag_text(id);
 }
 
 bool Chunk_chooser::drag_begun(GdkDragContext* context) {
@@ -615,17 +537,10 @@ bool Chunk_chooser::drag_begun(GdkDragContext* context) {
 	return true;
 }
 
-bool Chunk_chooser::drop_received(const Drop_data& drop) {
-	if (!group) {
+bool Chunk_chooser::dropped(const Drop_data& drop) {
+	if (!Picture_browser::dropped(drop)) {
 		return false;
 	}
-	const auto chunk = accept_chunk_drop(drop);
-	if (!chunk) {
-		return false;
-	}
-	group->add(*chunk);
-	reset_layout(true);
-	render();
 	// Other windows may show the same group.
 	if (ZorelStudio* studio = ZorelStudio::get_instance()) {
 		studio->update_group_windows(group);

@@ -16,15 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "mapedit/browserlayout.h"
 #include "mapedit/link.h"
-#include "mapedit/objbrowser.h"
-#include "mapedit/shapebrowser.h"
-#include "mapedit/shapedraw.h"
+#include "mapedit/picturebrowser.h"
 
 class Shapes_vga_file;
 
-class Chunk_chooser : public Object_browser, public Shape_draw {
+class Chunk_chooser : public Picture_browser {
 public:
 	static constexpr int c_tilesize = 8;
 	static constexpr int cell_size  = 128;
@@ -33,21 +30,15 @@ public:
 	// chunks: the terrain file's stream, kept by its open-file object.
 	Chunk_chooser(Vga_file* shapes, std::istream* chunks, const std::uint8_t* palette, int width,
 	              int height, Shape_group* group = nullptr);
-	~Chunk_chooser() override;
-
-	void set_sender(Server_sender s) { sender = std::move(s); }
 
 	void     select(int index) override;
 	void     reset_layout(bool keep_selection_visible) override;
 	void     render() override;
-	void     show(int x, int y, int w, int h) override;
-	int      get_selected_id() override;
 	bool     handle_reply(int type, const unsigned char* data, int len) override;
 	void     terrain_edit_off() override;
 	GtkMenu* create_popup() override;
 	void     locate(bool upwards) override;
 	void     move(bool upwards) override;
-	void     redraw() override { render(); }
 
 	// Chunk n's data, chunk_size bytes; null for n outside 0..chunk_count-1.
 	const std::uint8_t* get_chunk(int n);
@@ -62,9 +53,9 @@ public:
 	// A mouse button pressed at widget pixels (x, y).
 	void button_pressed(int button, double x, double y, bool double_click,
 	                    GdkEvent* event) override;
-	// A drop into a group browser; true when a chunk was added.
-	bool drop_received(const Drop_data& drop);
-	bool dropped(const Drop_data& drop) override { return drop_received(drop); }
+	// A drop into a group browser; true when a chunk was added (the
+	// group's windows are told).
+	bool dropped(const Drop_data& drop) override;
 	// The drag's payload text for the selection, empty without one.
 	std::string drag_payload() override;
 	// What drag-begin does besides the icon: the message 46.
@@ -76,7 +67,6 @@ public:
 	int                   get_pending_delete() const { return pending_delete; }
 	int                   get_locate_x() const { return locate_x; }
 	int                   get_locate_y() const { return locate_y; }
-	const Browser_layout& get_layout() const { return layout; }
 	GtkWidget*            get_move_down() const { return move_down; }
 	GtkWidget*            get_move_up() const { return move_up; }
 	GtkWidget*            get_locate_down() const { return loc_down; }
@@ -84,14 +74,9 @@ public:
 		                 return n >= 0 && n < int(chunk_cache.size()) && chunk_cache[std::size_t(n)];
 	}
 
-	// Handlers.
-	void configured() override;
-	void vscrolled(int value);
-
 private:
 	int                 shown_count() const;
-	int                 shown_chunk(int i) const;
-	bool                send(Server_message_type type, const std::uint8_t* data, int len);
+	void                cleared_selection() override { update_controls(); }
 	void                update_controls();
 	void                send_locate(int chunk, bool upwards);
 	const std::uint8_t* fetch_from_engine(int n);
@@ -106,10 +91,8 @@ private:
 	std::vector<std::unique_ptr<std::uint8_t[]>> chunk_cache;
 	int                                          chunk_size  = 512;
 	int                                          header_size = 0;
-	Browser_layout                               layout{2};
 	int                                          locate_x = -1, locate_y = -1;
 	int                                          pending_delete = -1;
-	Server_sender                                sender;
 	// A render asks the engine until one request has timed out.
 	bool rendering       = false;
 	bool render_timedout = false;

@@ -15,10 +15,6 @@
 #include "shapes/shapevga.h"
 
 namespace {
-	void on_vscroll(GtkAdjustment* adj, gpointer user) {
-		static_cast<Combo_chooser*>(user)->vscrolled(int(gtk_adjustment_get_value(adj)));
-	}
-
 	// The tiles from the hot member to the footprint's right and bottom
 	// edges; false for a combo without members.
 	bool hot_offsets(const Combo& c, int& right, int& below) {
@@ -56,30 +52,20 @@ namespace {
 
 Combo_chooser::Combo_chooser(Vga_file* shapes, Flex_file_info* file, const std::uint8_t* pal,
                              int width, int height, Shape_group* grp)
-    : Object_browser(grp, file), Shape_draw(shapes, pal, gtk_drawing_area_new()), combos_file(file),
+    : Picture_browser(shapes, pal, 2, grp, file), combos_file(file),
       shapes_file(dynamic_cast<Shapes_vga_file*>(shapes)) {
 	load_combos();
 
-	GtkWidget*     area       = get_drawing_area();
-	GtkAdjustment* vadj       = gtk_adjustment_new(0, 0, double(combos.size()) * 130, 1, 4, 1);
-	create_drawing_panel(area, width, height, vadj, GDK_KEY_PRESS_MASK);
-	Area_signals   signals;
-	signals.kind        = "Combo";
-	signals.drag_target = U7_TARGET_COMBONAME;
-	signals.drag_id     = U7_TARGET_COMBOID;
-	signals.key_press   = true;
-	connect_drawing_area(area, this, signals);
-	g_signal_connect(vadj, "value-changed", G_CALLBACK(on_vscroll), this);
+	Area_signals signals("Combo", U7_TARGET_COMBONAME, U7_TARGET_COMBOID);
+	signals.key_press = true;
+	// The payload prints the selection line itself.
+	signals.print_selection = false;
+	create_cells_panel(width, height, combo_count(), signals, GDK_KEY_PRESS_MASK);
 	// The controls have a row of their own, where they can wrap.
 	gtk_box_pack_start(GTK_BOX(get_widget()), create_controls(browser_find | browser_move), FALSE,
 	                   FALSE, 0);
 	gtk_widget_show_all(get_widget());
 	update_controls();
-}
-
-Combo_chooser::~Combo_chooser() {
-	drawing_area = nullptr;
-	widget.reset();
 }
 
 // --- The list ---------------------------------------------------------------------
@@ -131,10 +117,6 @@ int Combo_chooser::shown_count() const {
 	return group ? group->size() : combo_count();
 }
 
-int Combo_chooser::shown_combo(int i) const {
-	return group ? (*group)[i] : i;
-}
-
 // --- Layout and drawing -------------------------------------------------------------
 
 void Combo_chooser::reset_layout(bool keep_selection_visible) {
@@ -143,33 +125,7 @@ void Combo_chooser::reset_layout(bool keep_selection_visible) {
 	if (group) {
 		read_combos();
 	}
-	const int    anchor = layout.anchor(selected);
-	Picture_flow flow(layout, view_width());
-	for (int i = 0, n = shown_count(); i < n; i++) {
-		flow.add(shown_combo(i), 0, cell_size, cell_size);
-	}
-	flow.finish();
-	if (selected >= layout.entry_count()) {
-		selected = -1;
-		update_controls();
-	}
-	set_scroll_ranges(layout, zoom(), false, 0);
-	if (keep_selection_visible) {
-		scroll_to_entry(layout, anchor, zoom());
-	}
-}
-
-void Combo_chooser::vscrolled(int value) {
-	layout.scroll_to(value);
-	render();
-}
-
-void Combo_chooser::configured() {
-	Shape_draw::configure();
-	if (keep_area_size(get_drawing_area())) {
-		reset_layout(true);
-	}
-	render();
+	lay_out_cells(shown_count(), cell_size, keep_selection_visible);
 }
 
 void Combo_chooser::render() {
@@ -198,18 +154,7 @@ void Combo_chooser::render() {
 	}
 }
 
-void Combo_chooser::show(int x, int y, int w, int h) {
-	Shape_draw::show(x, y, w, h);
-	outline_selection(drawing_context, outline_color, zoom(), layout);
-}
-
 // --- Selection, controls and the mouse --------------------------------------------
-
-int Combo_chooser::get_selected_id() {
-	return selected >= 0 && selected < layout.entry_count()
-	               ? layout.entries()[std::size_t(selected)].shape
-	               : -1;
-}
 
 void Combo_chooser::update_controls() {
 	// A group's numbers would not follow a reordered archive: only the
@@ -255,8 +200,7 @@ void Combo_chooser::button_pressed(int button, double x, double y, bool double_c
                                    GdkEvent* event) {
 	gtk_widget_grab_focus(get_drawing_area());
 	const int before = selected;
-	const int z      = zoom();
-	const int hit    = layout.entry_at(int(x) * 2 / z, int(y) * 2 / z, view_height());
+	const int hit    = entry_at_pointer(x, y, view_height());
 	if (hit >= 0) {
 		select(hit);
 		render();
@@ -453,11 +397,7 @@ bool Combo_chooser::drag_begun(GdkDragContext* context) {
 	put_u16_le(msg + 4, c->get_footprint_h());
 	put_u16_le(msg + 6, right);
 	put_u16_le(msg + 8, below);
-	if (sender) {
-		sender(int(Server_message_type::drag_combo), msg, 10);
-	} else if (ZorelStudio* s = studio()) {
-		s->send_to_server(Server_message_type::drag_combo, msg, 10);
-	}
+	send(Server_message_type::drag_combo, msg, 10);
 	const Combo_member& hot = c->get_members()[std::size_t(c->get_hot_index())];
 	if (context && vga_file && hot.shape >= 0 && hot.shape < vga_file->get_num_shapes()) {
 		set_drag_icon(context, vga_file->get_shape(hot.shape, hot.frame));

@@ -16,16 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "mapedit/browserlayout.h"
 #include "mapedit/combo.h"
-#include "mapedit/objbrowser.h"
-#include "mapedit/shapebrowser.h"
-#include "mapedit/shapedraw.h"
+#include "mapedit/picturebrowser.h"
 
 class Flex_file_info;
 class Shapes_vga_file;
 
-class Combo_chooser : public Object_browser, public Shape_draw {
+class Combo_chooser : public Picture_browser {
 public:
 	static constexpr int cell_size = 128;
 
@@ -33,9 +30,6 @@ public:
 	// no combo is read); combos_file: the archive's open-file object.
 	Combo_chooser(Vga_file* shapes, Flex_file_info* combos_file, const std::uint8_t* palette,
 	              int width, int height, Shape_group* group = nullptr);
-	~Combo_chooser() override;
-
-	void set_sender(Server_sender s) { sender = std::move(s); }
 
 	// (Re)reads every combo from the archive (after a Revert) and lays
 	// them out.
@@ -51,11 +45,8 @@ public:
 	void select(int index) override;
 	void reset_layout(bool keep_selection_visible) override;
 	void render() override;
-	void show(int x, int y, int w, int h) override;
-	int  get_selected_id() override;
 	void search(const char* text, int dir) override;
 	void move(bool upwards) override;
-	void redraw() override { render(); }
 
 	// Delete: asks first, refused for the combo open in the shown editor.
 	void remove_selected();
@@ -78,17 +69,12 @@ public:
 	const Combo* get_combo(int i) const {
 		return i >= 0 && i < combo_count() ? combos[std::size_t(i)].get() : nullptr;
 	}
-	const Browser_layout& get_layout() const { return layout; }
-	GtkWidget*            get_move_down() const { return move_down; }
-	GtkWidget*            get_move_up() const { return move_up; }
-
-	// Handlers.
-	void configured() override;
-	void vscrolled(int value);
+	GtkWidget* get_move_down() const { return move_down; }
+	GtkWidget* get_move_up() const { return move_up; }
 
 private:
 	int  shown_count() const;
-	int  shown_combo(int i) const;
+	void cleared_selection() override { update_controls(); }
 	void update_controls();
 	void unselect();
 	// The list from the archive's entries, the selection kept.
@@ -97,8 +83,6 @@ private:
 	Flex_file_info*                     combos_file;
 	Shapes_vga_file*                    shapes_file;
 	std::vector<std::unique_ptr<Combo>> combos; // Combo i is archive entry i.
-	Browser_layout                      layout{2};
-	Server_sender                       sender;
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "mapedit/dragpayload.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -209,6 +210,16 @@ int encode_chunk_drag_uri(char* buf, int chunk) {
 
 int encode_npc_drag_uri(char* buf, int npc) {
 	return encode_number_uri(buf, npc_drag_uri_size, U7_TARGET_NPCID, npc);
+}
+
+std::string chunk_drag_text(int chunk) {
+	char buf[chunk_drag_uri_size];
+	return std::string(buf, std::size_t(std::max(encode_chunk_drag_uri(buf, chunk), 0)));
+}
+
+std::string npc_drag_text(int npc) {
+	char buf[npc_drag_uri_size];
+	return std::string(buf, std::size_t(std::max(encode_npc_drag_uri(buf, npc), 0)));
 }
 
 int encode_combo_drag_uri(char* buf, int xtiles, int ytiles, int right, int below, int count,

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -79,6 +80,10 @@ int encode_npc_drag_uri(char* buf, int npc);
 // must fit combo_drag_uri_head_size.
 int encode_combo_drag_uri(char* buf, int xtiles, int ytiles, int right, int below, int count,
                           const int* members);
+// The chunk's and the NPC's payload texts whole, empty when the number
+// does not fit.
+std::string chunk_drag_text(int chunk);
+std::string npc_drag_text(int npc);
 
 // Decoders. They read the text up to its length (it need not end in a
 // NUL), starting at its first '.', one signed decimal number after each

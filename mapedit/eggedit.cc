@@ -94,9 +94,7 @@ Egg_editor::Widgets::Widgets(const ZorelStudio& studio) {
 	        {&Widgets::intermap_mapnum, "intermap_mapnum"},
 	        {&Widgets::intermap_locate, "intermap_locate"},
 	        {&Widgets::intermap_show_egg, "intermap_show_egg"}};
-	for (const auto& [member, id] : named) {
-		this->*member = studio.require_widget(id);
-	}
+	studio.require_widgets(*this, named);
 }
 
 Egg_editor::Egg_editor(ZorelStudio& s) : Map_object_window(s, "egg_window", "Egg"), widgets(s) {

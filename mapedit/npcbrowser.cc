@@ -17,14 +17,6 @@ namespace {
 		return static_cast<Npc_chooser*>(user);
 	}
 
-	void on_vscroll(GtkAdjustment* adj, gpointer user) {
-		self(user)->vscrolled(int(gtk_adjustment_get_value(adj)));
-	}
-
-	void on_hscroll(GtkAdjustment* adj, gpointer user) {
-		self(user)->hscrolled(int(gtk_adjustment_get_value(adj)));
-	}
-
 	void on_frame_changed(GtkSpinButton* spin, gpointer user) {
 		self(user)->choose_frame(gtk_spin_button_get_value_as_int(spin));
 	}
@@ -44,33 +36,15 @@ namespace {
 
 Npc_chooser::Npc_chooser(Vga_file* shapes, const std::uint8_t* pal, int width, int height,
                          Shape_group* grp, Shape_file_info* npcs_file)
-    : Object_browser(grp, npcs_file), Shape_draw(shapes, pal, gtk_drawing_area_new()) {
-	GtkWidget*     area       = get_drawing_area();
-	const double   rows       = double((shown_count() + 3) / 4);
-	GtkAdjustment* vadj       = gtk_adjustment_new(0, 0, rows, 1, 1, 1);
-	GtkWidget*     status_row = create_drawing_panel(area, width, height, vadj, GDK_KEY_PRESS_MASK);
-	Area_signals   signals;
-	signals.kind            = "Npc";
-	signals.drag_target     = U7_TARGET_NPCNAME;
-	signals.drag_id         = U7_TARGET_NPCID;
-	signals.print_selection = true;
-	signals.key_handler     = G_CALLBACK(on_npc_draw_key_press);
-	connect_drawing_area(area, this, signals);
-	g_signal_connect(vadj, "value-changed", G_CALLBACK(on_vscroll), this);
-
-	add_frames_scrollbar(G_CALLBACK(on_hscroll), this);
-
-	GtkWidget* frame_label = with_margins(gtk_label_new("Frame:"), 4, 2, 2, 2);
-	gtk_box_pack_start(GTK_BOX(status_row), frame_label, FALSE, FALSE, 0);
-	frame_adjustment = gtk_adjustment_new(0, 0, 16, 1, 0, 0);
-	frame_spin       = with_margins(gtk_spin_button_new(frame_adjustment, 1, 0), 2, 4, 2, 2);
-	name_control(frame_label, frame_spin);
-	gtk_widget_set_sensitive(frame_spin, FALSE);
-	g_signal_connect(frame_spin, "value-changed", G_CALLBACK(on_frame_changed), this);
-	gtk_box_pack_start(GTK_BOX(status_row), frame_spin, FALSE, FALSE, 0);
-	frames_toggle = with_margins(gtk_toggle_button_new_with_label("Frames"), 4, 4, 2, 2);
-	g_signal_connect(frames_toggle, "toggled", G_CALLBACK(on_frames_toggled), this);
-	gtk_box_pack_start(GTK_BOX(status_row), frames_toggle, FALSE, FALSE, 0);
+    : Picture_browser(shapes, pal, 4, grp, npcs_file) {
+	const Area_signals signals("Npc", U7_TARGET_NPCNAME, U7_TARGET_NPCID,
+	                           G_CALLBACK(on_npc_draw_key_press));
+	GtkWidget*         status_row = create_frames_panel(width, height, shown_count(), signals);
+	take_group_drops(U7_TARGET_NPCID, accept_npc_drop);
+	// The frame controls stand apart by their margins.
+	constexpr Frame_controls::Spacing spacing = {{4, 2, 2, 2, 0}, {2, 4, 2, 2, 0}, {4, 4, 2, 2, 0}};
+	frame_controls.add_to(status_row, spacing, G_CALLBACK(on_frame_changed),
+	                      G_CALLBACK(on_frames_toggled), this);
 
 	gtk_box_pack_start(GTK_BOX(get_widget()), create_controls(browser_find | browser_locate), FALSE,
 	                   FALSE, 0);
@@ -78,11 +52,6 @@ Npc_chooser::Npc_chooser(Vga_file* shapes, const std::uint8_t* pal, int width, i
 	if (ZorelStudio* s = studio()) {
 		unused_colour = std::max(s->find_palette_color(63, 5, 5), 0);
 	}
-}
-
-Npc_chooser::~Npc_chooser() {
-	drawing_area = nullptr;
-	widget.reset();
 }
 
 // --- The NPCs shown ------------------------------------------------------------------
@@ -173,55 +142,8 @@ void Npc_chooser::reset_layout(bool keep_selection_visible) {
 		list_layout(selected_npc, selected_frame);
 	}
 	last_npc = 0;
-	if (selected >= layout.entry_count()) {
-		selected = -1;
-		set_spin(0, 0, false);
-	}
-	set_scroll_ranges(layout, zoom(), frames_mode, view_width());
-	if (keep_selection_visible) {
-		scroll_into_view(anchor);
-		if (frames_mode) {
-			scroll_frame_into_view();
-		}
-	}
-}
-
-void Npc_chooser::scroll_into_view(int index) {
-	scroll_to_entry(layout, index, zoom());
-}
-
-void Npc_chooser::scroll_frame_into_view() {
-	if (selected >= 0 && selected < layout.entry_count()) {
-		const int shape = shown_shape(layout.entries()[std::size_t(selected)].shape);
-		scroll_to_frame(layout, vga_file->get_shape_all_frames(shape), view_width());
-	}
-}
-
-void Npc_chooser::vscrolled(int value) {
-	layout.scroll_to(value);
-	render();
-	show_status();
-}
-
-void Npc_chooser::hscrolled(int value) {
-	layout.set_hscroll(value);
-	render();
-}
-
-void Npc_chooser::configured() {
-	Shape_draw::configure();
-	GtkWidget* area    = get_drawing_area();
-	const bool resized = keep_area_size(area);
-	if (resized) {
-		reset_layout(true);
-	}
-	render();
-	if (resized) {
-		show_status();
-	}
-	if (group) {
-		enable_drop_target(area, U7_TARGET_NPCID);
-	}
+	drop_lost_selection();
+	scroll_after_layout(anchor, keep_selection_visible);
 }
 
 // --- Drawing ----------------------------------------------------------------------------
@@ -252,22 +174,11 @@ void Npc_chooser::render() {
 	}
 }
 
-void Npc_chooser::show(int x, int y, int w, int h) {
-	Shape_draw::show(x, y, w, h);
-	outline_selection(drawing_context, outline_color, zoom(), layout);
-}
-
 void Npc_chooser::set_background_color(std::uint32_t rgb) {
 	Shape_draw::set_background_color(rgb);
 }
 
 // --- Selection, status and the frame controls -----------------------------------------
-
-int Npc_chooser::get_selected_id() {
-	return selected >= 0 && selected < layout.entry_count()
-	               ? layout.entries()[std::size_t(selected)].shape
-	               : -1;
-}
 
 void Npc_chooser::show_status() {
 	const int n = get_selected_id();
@@ -288,26 +199,18 @@ void Npc_chooser::show_status() {
 	}
 }
 
-void Npc_chooser::set_spin(int upper, int value, bool sensitive) {
-	setting_controls = true;
-	gtk_adjustment_set_upper(frame_adjustment, upper);
-	gtk_adjustment_set_value(frame_adjustment, value);
-	gtk_widget_set_sensitive(frame_spin, sensitive);
-	setting_controls = false;
-}
-
 void Npc_chooser::select(int index) {
 	if (index < 0 || index >= layout.entry_count()) {
 		return;
 	}
 	selected             = index;
 	const Shape_entry& e = layout.entries()[std::size_t(index)];
-	set_spin(std::max(frame_count(shown_shape(e.shape)) - 1, 0), e.frame, true);
+	frame_controls.set_spin(std::max(frame_count(shown_shape(e.shape)) - 1, 0), e.frame, true);
 	show_status();
 }
 
 void Npc_chooser::choose_frame(int frame) {
-	if (setting_controls || selected < 0 || selected >= layout.entry_count()) {
+	if (frame_controls.setting() || selected < 0 || selected >= layout.entry_count()) {
 		return;
 	}
 	Shape_entry& e = layout.entry(selected);
@@ -323,32 +226,16 @@ void Npc_chooser::choose_frame(int frame) {
 }
 
 void Npc_chooser::set_frames_mode(bool on) {
-	if (setting_controls) {
+	if (frame_controls.setting()) {
 		return;
 	}
 	if (layout.entry_count() == 0) {
 		// Nothing shown: the toggle stays as the mode is.
-		setting_controls = true;
-		gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(frames_toggle), frames_mode);
-		setting_controls = false;
+		frame_controls.set_toggle(frames_mode);
 		return;
 	}
-	frames_mode = on;
-	gtk_widget_set_visible(hscroll, on);
-	const int anchor_entry = layout.anchor(selected);
-	const int anchor_npc   = anchor_entry < layout.entry_count()
-	                                 ? layout.entries()[std::size_t(anchor_entry)].shape
-	                                 : -1;
-	selected               = -1;
-	set_spin(0, 0, false);
-	reset_layout(true);
-	render();
-	if (anchor_npc >= 0) {
-		const int found = layout.find_entry(anchor_npc, group == nullptr);
-		if (found >= 0) {
-			scroll_into_view(found);
-		}
-	}
+	frame_controls.set_spin(0, 0, false);
+	set_frames_shown(on);
 	show_status();
 }
 
@@ -358,19 +245,7 @@ void Npc_chooser::button_pressed(int button, double x, double y, bool double_cli
                                  GdkEvent* event) {
 	gtk_widget_grab_focus(get_drawing_area());
 	const int before = selected;
-	const int z      = zoom();
-	const int hit    = layout.entry_at(int(x) * 2 / z, int(y) * 2 / z, view_height());
-	if (hit >= 0) {
-		select(hit);
-		render();
-	} else if (button == 1) {
-		if (selected >= 0) {
-			selected = -1;
-			set_spin(0, 0, false);
-			render();
-		}
-		show_status();
-	}
+	const int hit    = press_select(button, x, y, view_height());
 	if (hit >= 0 && before >= 0 && before == selected && double_click) {
 		request_npc_edit();
 	}
@@ -393,11 +268,7 @@ GtkMenu* Npc_chooser::create_popup() {
 
 bool Npc_chooser::send(Server_message_type type, int n) {
 	const std::uint8_t msg[2] = {std::uint8_t(n & 0xff), std::uint8_t((n >> 8) & 0xff)};
-	if (sender) {
-		return sender(int(type), msg, 2) >= 0;
-	}
-	ZorelStudio* s = studio();
-	return s && s->send_to_server(type, msg, 2);
+	return Picture_browser::send(type, msg, 2);
 }
 
 void Npc_chooser::request_npc_edit() {
@@ -457,12 +328,7 @@ void Npc_chooser::update_npc(int n) {
 
 std::string Npc_chooser::drag_payload() {
 	const int n = get_selected_id();
-	if (n < 0) {
-		return {};
-	}
-	char      buf[npc_drag_uri_size];
-	const int len = encode_npc_drag_uri(buf, n);
-	return std::string(buf, std::size_t(std::max(len, 0)));
+	return n < 0 ? std::string() : npc_drag_text(n);
 }
 
 bool Npc_chooser::drag_begun(GdkDragContext* context) {
@@ -477,20 +343,6 @@ bool Npc_chooser::drag_begun(GdkDragContext* context) {
 	if (context) {
 		set_drag_icon(context, f);
 	}
-	return true;
-}
-
-bool Npc_chooser::drop_received(const Drop_data& drop) {
-	if (!group) {
-		return false;
-	}
-	const auto n = accept_npc_drop(drop);
-	if (!n) {
-		return false;
-	}
-	group->add(*n);
-	reset_layout(true);
-	render();
 	return true;
 }
 

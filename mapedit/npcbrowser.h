@@ -14,16 +14,13 @@
 #include <cstdint>
 #include <string>
 
-#include "mapedit/browserlayout.h"
 #include "mapedit/link.h"
-#include "mapedit/objbrowser.h"
-#include "mapedit/shapebrowser.h"
-#include "mapedit/shapedraw.h"
+#include "mapedit/picturebrowser.h"
 
 class Npcs_file_info;
 struct Npc_list_entry;
 
-class Npc_chooser : public Object_browser, public Shape_draw {
+class Npc_chooser : public Picture_browser {
 public:
 	// NPCs the engine keeps for itself: never shown.
 	static constexpr int first_hidden_npc = 356;
@@ -32,20 +29,14 @@ public:
 	// shapes: the main shapes file; npcs: the NPC file object (not owned).
 	Npc_chooser(Vga_file* shapes, const std::uint8_t* palette, int width, int height,
 	            Shape_group* group, Shape_file_info* npcs);
-	~Npc_chooser() override;
-
-	void set_sender(Server_sender s) { sender = std::move(s); }
 
 	void     select(int index) override;
 	void     reset_layout(bool keep_selection_visible) override;
 	void     render() override;
-	void     show(int x, int y, int w, int h) override;
-	int      get_selected_id() override;
 	void     set_background_color(std::uint32_t rgb) override;
 	GtkMenu* create_popup() override;
 	void     search(const char* text, int dir) override;
 	void     locate(bool upwards) override;
-	void     redraw() override { render(); }
 
 	// Re-reads that NPC from the engine, then renders and updates the
 	// status line.
@@ -61,30 +52,22 @@ public:
 	// second press of a double click.
 	void button_pressed(int button, double x, double y, bool double_click,
 	                    GdkEvent* event) override;
-	// A drop into a group browser; true when an NPC was added.
-	bool drop_received(const Drop_data& drop);
-	bool dropped(const Drop_data& drop) override { return drop_received(drop); }
 	// The drag's payload text for the selection, empty without one.
 	std::string drag_payload() override;
 	// What drag-begin does: message 45 and the icon.
 	bool drag_begun(GdkDragContext* context) override;
 	// The status line from the selection (or the NPCs in view).
-	void show_status();
+	void show_status() override;
 
-	const Browser_layout& get_layout() const { return layout; }
-	bool                  get_frames_mode() const { return frames_mode; }
-	int                   get_last_npc() const { return last_npc; }
-	int                   get_unused_colour() const { return unused_colour; }
-	GtkWidget*            get_frame_spin() const { return frame_spin; }
-	GtkWidget*            get_frames_toggle() const { return frames_toggle; }
-	GtkWidget*            get_locate_down() const { return loc_down; }
-
-	// Handlers.
-	void configured() override;
-	void vscrolled(int value);
-	void hscrolled(int value);
+	int        get_last_npc() const { return last_npc; }
+	int        get_unused_colour() const { return unused_colour; }
+	GtkWidget* get_frame_spin() const { return frame_controls.spin(); }
+	GtkWidget* get_frames_toggle() const { return frame_controls.toggle(); }
+	GtkWidget* get_locate_down() const { return loc_down; }
 
 private:
+	int                   shape_of(int npc) const override { return shown_shape(npc); }
+	void                  cleared_selection() override { frame_controls.set_spin(0, 0, false); }
 	Npcs_file_info*       npcs() const;
 	const Npc_list_entry* npc(int n) const;
 	// The shape of a shown NPC, -1 for one that is not shown.
@@ -93,21 +76,11 @@ private:
 	int  shown_npc(int i) const;
 	void list_layout(int selected_npc, int selected_frame);
 	void frames_layout();
-	void scroll_into_view(int index);
-	void scroll_frame_into_view();
-	void set_spin(int upper, int value, bool sensitive);
 	bool send(Server_message_type type, int npc);
 
-	GtkWidget*     frame_spin       = nullptr;
-	GtkAdjustment* frame_adjustment = nullptr;
-	GtkWidget*     frames_toggle    = nullptr;
-	Browser_layout layout{4};
+	Frame_controls frame_controls;
 	int            last_npc      = 0;
-	bool           frames_mode   = false;
 	int            unused_colour = 0;
-	// Set while the code moves the frame spin or the toggle.
-	bool          setting_controls = false;
-	Server_sender sender;
 	// The link (its poll timer's id) on which an empty list was last
 	// fetched: an engine without NPCs is asked once per connection, not at
 	// every layout.

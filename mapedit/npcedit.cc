@@ -243,9 +243,7 @@ Npc_editor::Widgets::Widgets(const ZorelStudio& studio) {
 	        {&Widgets::locate_frame, "npc_locate_frame"},
 	        {&Widgets::schedule_dialog, "schedule_dialog"},
 	        {&Widgets::sched_btns, "sched_btns"}};
-	for (const auto& [member, id] : named) {
-		this->*member = studio.require_widget(id);
-	}
+	studio.require_widgets(*this, named);
 	for (int i = 0; i < slots; i++) {
 		const std::string n = std::to_string(i);
 		sched_labels[i]     = studio.require_widget(("npc_sched" + n).c_str());

@@ -128,6 +128,10 @@ protected:
 	// What connect_drawing_area connects, besides configure, draw and the
 	// button press and release.
 	struct Area_signals {
+		Area_signals() = default;
+		Area_signals(const char* kind_word, const char* target, int id, GCallback key = nullptr)
+		    : kind(kind_word), drag_target(target), drag_id(id), key_handler(key) {}
+
 		// The word of the drag and drop lines on stdout ("Chunk").
 		const char* kind = "";
 		// The drag targets: the name that motion starts the drag with and
@@ -137,7 +141,7 @@ protected:
 		// Whether the press handler tells a double click.
 		bool double_click = true;
 		// Whether drag-data-get prints the "Setting selection data" line.
-		bool print_selection = false;
+		bool print_selection = true;
 		// Whether motion starts a drag only with button 1 held.
 		bool drag_needs_button1 = false;
 		// Whether key-press-event calls key_pressed.

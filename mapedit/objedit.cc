@@ -54,14 +54,9 @@ Object_editor::Widgets::Widgets(const ZorelStudio& studio, bool container) {
 	static const Named container_only[] = {{&Widgets::resistance, "cont_resistance"},
 	                                       {&Widgets::invisible, "cont_invisible"},
 	                                       {&Widgets::okay_to_take, "cont_okay_to_take"}};
-	const std::string  prefix           = container ? "cont_" : "obj_";
-	for (const auto& [member, field] : shared) {
-		this->*member = studio.require_widget((prefix + field).c_str());
-	}
+	studio.require_widgets(*this, shared, container ? "cont_" : "obj_");
 	if (container) {
-		for (const auto& [member, id] : container_only) {
-			this->*member = studio.require_widget(id);
-		}
+		studio.require_widgets(*this, container_only);
 	}
 }
 
@@ -228,9 +223,7 @@ Barge_editor::Widgets::Widgets(const ZorelStudio& studio) {
 	        {&Widgets::xtiles, "barge_xtiles"},
 	        {&Widgets::ytiles, "barge_ytiles"},
 	        {&Widgets::dir, "barge_dir"}};
-	for (const auto& [member, id] : named) {
-		this->*member = studio.require_widget(id);
-	}
+	studio.require_widgets(*this, named);
 }
 
 Barge_editor::Barge_editor(ZorelStudio& s)

@@ -16,14 +16,6 @@
 #include "shapes/shapevga.h"
 
 namespace {
-	void on_vscroll(GtkAdjustment* adj, gpointer user) {
-		static_cast<Shape_chooser*>(user)->vscrolled(int(gtk_adjustment_get_value(adj)));
-	}
-
-	void on_hscroll(GtkAdjustment* adj, gpointer user) {
-		static_cast<Shape_chooser*>(user)->hscrolled(int(gtk_adjustment_get_value(adj)));
-	}
-
 	void on_frame_changed(GtkSpinButton* spin, gpointer user) {
 		static_cast<Shape_chooser*>(user)->choose_frame(gtk_spin_button_get_value_as_int(spin));
 	}
@@ -48,34 +40,15 @@ namespace {
 
 Shape_chooser::Shape_chooser(Vga_file* file, const std::uint8_t* pal, int width, int height,
                              Shape_group* grp, Shape_file_info* info)
-    : Object_browser(grp, info), Shape_draw(file, pal, gtk_drawing_area_new()) {
-	GtkWidget*     area       = get_drawing_area();
-	const double   rows       = double((shown_count() + 3) / 4);
-	GtkAdjustment* vadj       = gtk_adjustment_new(0, 0, rows, 1, 1, 1);
-	GtkWidget*     status_row = create_drawing_panel(area, width, height, vadj, GDK_KEY_PRESS_MASK);
-	Area_signals   signals;
-	signals.kind               = "Shape";
-	signals.drag_target        = U7_TARGET_SHAPENAME;
-	signals.drag_id            = U7_TARGET_SHAPEID;
-	signals.print_selection    = true;
+    : Picture_browser(file, pal, 4, grp, info) {
+	Area_signals signals("Shape", U7_TARGET_SHAPENAME, U7_TARGET_SHAPEID,
+	                     G_CALLBACK(on_draw_key_press));
 	signals.drag_needs_button1 = true;
-	signals.key_handler        = G_CALLBACK(on_draw_key_press);
-	connect_drawing_area(area, this, signals);
-	g_signal_connect(vadj, "value-changed", G_CALLBACK(on_vscroll), this);
-
-	add_frames_scrollbar(G_CALLBACK(on_hscroll), this);
-
-	GtkWidget* frame_label = gtk_label_new("Frame:");
-	gtk_box_pack_start(GTK_BOX(status_row), frame_label, FALSE, FALSE, 4);
-	frame_adjustment = gtk_adjustment_new(0, 0, 16, 1, 0, 0);
-	frame_spin       = gtk_spin_button_new(frame_adjustment, 1, 0);
-	name_control(frame_label, frame_spin);
-	gtk_widget_set_sensitive(frame_spin, FALSE);
-	g_signal_connect(frame_spin, "value-changed", G_CALLBACK(on_frame_changed), this);
-	gtk_box_pack_start(GTK_BOX(status_row), frame_spin, FALSE, FALSE, 0);
-	frames_toggle = gtk_toggle_button_new_with_label("Frames");
-	g_signal_connect(frames_toggle, "toggled", G_CALLBACK(on_frames_toggled), this);
-	gtk_box_pack_start(GTK_BOX(status_row), frames_toggle, FALSE, FALSE, 4);
+	GtkWidget* status_row      = create_frames_panel(width, height, shown_count(), signals);
+	// The label and the toggle stand apart by their packing.
+	constexpr Frame_controls::Spacing spacing = {{0, 0, 0, 0, 4}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 4}};
+	frame_controls.add_to(status_row, spacing, G_CALLBACK(on_frame_changed),
+	                      G_CALLBACK(on_frames_toggled), this);
 
 	gtk_box_pack_start(GTK_BOX(get_widget()),
 	                   create_controls(browser_find | browser_locate | browser_locate_quality |
@@ -87,9 +60,6 @@ Shape_chooser::Shape_chooser(Vga_file* file, const std::uint8_t* pal, int width,
 Shape_chooser::~Shape_chooser() {
 	forget_export_tiles_chooser(this);
 	forget_new_shape_chooser(this);
-	// The drawing area goes with the widget; the drawer must not paint it.
-	drawing_area = nullptr;
-	widget.reset();
 }
 
 int Shape_chooser::shown_count() const {
@@ -101,10 +71,6 @@ int Shape_chooser::shown_count() const {
 
 int Shape_chooser::shown_shape(int i) const {
 	return group ? (*group)[i] : i;
-}
-
-int Shape_chooser::get_selected_id() {
-	return selected >= 0 && selected < layout.entry_count() ? layout.entries()[selected].shape : -1;
 }
 
 bool Shape_chooser::starts_member(int index) const {
@@ -177,16 +143,7 @@ void Shape_chooser::select_member(int pos) {
 	select(-1);
 }
 
-void Shape_chooser::configured() {
-	Shape_draw::configure();
-	const bool resized = keep_area_size(get_drawing_area());
-	if (resized) {
-		reset_layout(true);
-	}
-	render();
-	if (resized) {
-		show_status();
-	}
+void Shape_chooser::enable_drops() {
 	if (get_drop_callback() != ::shape_dropped) {
 		enable_drop(::shape_dropped, this);
 	}
@@ -234,35 +191,7 @@ void Shape_chooser::reset_layout(bool keep_selection_visible) {
 		one_frame_layout();
 	}
 	last_shape = 0;
-	set_scroll_ranges(layout, zoom(), frames_mode, view_width());
-	if (keep_selection_visible) {
-		scroll_into_view(anchor);
-		if (frames_mode) {
-			scroll_frame_into_view();
-		}
-	}
-}
-
-void Shape_chooser::scroll_into_view(int index) {
-	scroll_to_entry(layout, index, zoom());
-}
-
-void Shape_chooser::scroll_frame_into_view() {
-	if (selected >= 0 && selected < layout.entry_count()) {
-		scroll_to_frame(layout, vga_file->get_shape_all_frames(layout.entries()[selected].shape),
-		                view_width());
-	}
-}
-
-void Shape_chooser::vscrolled(int value) {
-	layout.scroll_to(value);
-	render();
-	show_status();
-}
-
-void Shape_chooser::hscrolled(int value) {
-	layout.set_hscroll(value);
-	render();
+	scroll_after_layout(anchor, keep_selection_visible);
 }
 
 void Shape_chooser::render() {
@@ -309,29 +238,12 @@ void Shape_chooser::render() {
 	}
 }
 
-void Shape_chooser::show(int x, int y, int w, int h) {
-	Shape_draw::show(x, y, w, h);
-	outline_selection(drawing_context, outline_color, zoom(), layout);
-}
-
 void Shape_chooser::send_selection(int shape, int frame) {
 	const unsigned char msg[4] = {static_cast<unsigned char>(shape & 0xff),
 	                              static_cast<unsigned char>((shape >> 8) & 0xff),
 	                              static_cast<unsigned char>(frame & 0xff),
 	                              static_cast<unsigned char>((frame >> 8) & 0xff)};
-	if (sender) {
-		sender(int(Server_message_type::set_edit_shape), msg, 4);
-	} else if (ZorelStudio* studio = ZorelStudio::get_instance()) {
-		studio->send_to_server(Server_message_type::set_edit_shape, msg, 4);
-	}
-}
-
-void Shape_chooser::set_spin(int upper, int value, bool sensitive) {
-	setting_spin = true;
-	gtk_adjustment_set_upper(frame_adjustment, upper);
-	gtk_adjustment_set_value(frame_adjustment, value);
-	gtk_widget_set_sensitive(frame_spin, sensitive);
-	setting_spin = false;
+	send(Server_message_type::set_edit_shape, msg, 4);
 }
 
 void Shape_chooser::select(int index) {
@@ -345,13 +257,13 @@ void Shape_chooser::select(int index) {
 		const Shape_entry& e = layout.entries()[index];
 		send_selection(e.shape, e.frame);
 		const int n = frame_count(e.shape);
-		set_spin(n - 1, e.frame, true);
+		frame_controls.set_spin(n - 1, e.frame, true);
 	}
 	show_status();
 }
 
 void Shape_chooser::choose_frame(int frame) {
-	if (setting_spin || selected < 0 || selected >= layout.entry_count()) {
+	if (frame_controls.setting() || selected < 0 || selected >= layout.entry_count()) {
 		return;
 	}
 	Shape_entry& e = layout.entry(selected);
@@ -368,21 +280,8 @@ void Shape_chooser::choose_frame(int frame) {
 }
 
 void Shape_chooser::set_frames_mode(bool on) {
-	frames_mode = on;
-	gtk_widget_set_visible(hscroll, on);
 	set_clock(0, on ? stopped : 0);
-	const int anchor_entry = layout.anchor(selected);
-	const int anchor_shape =
-	        anchor_entry < layout.entry_count() ? layout.entries()[anchor_entry].shape : -1;
-	selected = -1;
-	reset_layout(true);
-	render();
-	if (anchor_shape >= 0) {
-		const int found = layout.find_entry(anchor_shape, group == nullptr);
-		if (found >= 0) {
-			scroll_into_view(found);
-		}
-	}
+	set_frames_shown(on);
 }
 
 void Shape_chooser::button_pressed(int button, double x, double y, bool double_click,
@@ -397,20 +296,8 @@ void Shape_chooser::button_pressed(int button, double x, double y, bool double_c
 		}
 		return;
 	}
-	const int z   = zoom();
 	const int was = selected;
-	const int hit = layout.entry_at(int(x) * 2 / z, int(y) * 2 / z, to_logical(config_height, z));
-	if (hit >= 0) {
-		select(hit);
-		render();
-	} else if (button == 1) {
-		if (selected >= 0) {
-			selected = -1;
-			set_spin(int(gtk_adjustment_get_upper(frame_adjustment)), 0, false);
-			render();
-		}
-		show_status();
-	}
+	press_select(button, x, y, to_logical(config_height, zoom()));
 	if (double_click && was >= 0 && was == selected) {
 		open_info();
 	}

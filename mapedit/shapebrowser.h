@@ -10,20 +10,14 @@
 #define ZOREL_MAPEDIT_SHAPEBROWSER_H
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "gamemgr/zorel_game.h"
-#include "mapedit/browserlayout.h"
-#include "mapedit/objbrowser.h"
-#include "mapedit/shapedraw.h"
+#include "mapedit/picturebrowser.h"
 
 class Shapes_vga_file;
 
-// Sends (message type, payload, length) in place of send_to_server.
-using Server_sender = std::function<int(int type, const unsigned char* data, int len)>;
-
-class Shape_chooser : public Object_browser, public Shape_draw {
+class Shape_chooser : public Picture_browser {
 public:
 	Shape_chooser(Vga_file* file, const std::uint8_t* palette, int width, int height,
 	              Shape_group* group = nullptr, Shape_file_info* file_info = nullptr);
@@ -32,21 +26,17 @@ public:
 	// Set by the open-file object right after construction.
 	void set_default_frame(int f) { default_frame = f; }
 	void set_shapes_file(Shapes_vga_file* f) { shapes_file = f; }
-	void set_sender(Server_sender s) { sender = std::move(s); }
 	// The game whose shape information read_info loads for the status line.
 	void set_game_type(Zorel_Game g) { game_type = g; }
 
 	void select(int index) override;
 	void reset_layout(bool keep_selection_visible) override;
 	void render() override;
-	void show(int x, int y, int w, int h) override;
-	int  get_selected_id() override;
 	// In frames mode a member is a row of frames, and a member without a
 	// frame to show has no entry: the selected entry's member is the
 	// occurrence of its shape among the members, repeats counted in order.
 	int  selected_member() override;
 	void select_member(int pos) override;
-	void redraw() override { render(); }
 	// The commands (mapedit/shapecommands.cc).
 	GtkMenu* create_popup() override;
 	void     search(const char* text, int dir) override;
@@ -77,7 +67,7 @@ public:
 	std::int64_t export_tiled(const char* path, int tiles, bool by_columns);
 
 	// The status line from the selection (or the shapes in view).
-	void show_status();
+	void show_status() override;
 	// The frame spin's choice: refused unless something is selected and the
 	// frame is below the shape's frame count.
 	void choose_frame(int frame);
@@ -88,48 +78,36 @@ public:
 	void button_pressed(int button, double x, double y, bool double_click,
 	                    GdkEvent* event) override;
 
-	const Browser_layout& get_layout() const { return layout; }
-	bool                  get_frames_mode() const { return frames_mode; }
-	int                   get_last_shape() const { return last_shape; }
-	int                   get_default_frame() const { return default_frame; }
-	Shapes_vga_file*      get_shapes_file() const { return shapes_file; }
-	GtkWidget* get_frame_spin() const { return frame_spin; }
-	GtkWidget* get_frames_toggle() const { return frames_toggle; }
-	GtkWidget* get_status_bar() const { return status_bar; }
-
-	// Handlers.
-	void configured() override;
-	void vscrolled(int value);
-	void hscrolled(int value);
+	int              get_last_shape() const { return last_shape; }
+	int              get_default_frame() const { return default_frame; }
+	Shapes_vga_file* get_shapes_file() const { return shapes_file; }
+	GtkWidget*       get_frame_spin() const { return frame_controls.spin(); }
+	GtkWidget*       get_frames_toggle() const { return frame_controls.toggle(); }
+	GtkWidget*       get_status_bar() const { return status_bar; }
 
 private:
+	// A dropped selection keeps the spin's range.
+	void cleared_selection() override {
+		frame_controls.set_spin(frame_controls.spin_upper(), 0, false);
+	}
+	void enable_drops() override;
 	// The shapes shown: the group's members in order, else every shape.
 	int  shown_count() const;
 	int  shown_shape(int i) const;
 	void one_frame_layout();
 	void frames_layout();
-	void scroll_into_view(int index);
-	void scroll_frame_into_view();
-	void set_spin(int upper, int value, bool sensitive);
 	void send_selection(int shape, int frame);
 	// The entries standing for one member each: every entry, or in frames
 	// mode the first entry of every row.
 	bool        starts_member(int index) const;
 	std::string status_for_selection();
 
-	Shapes_vga_file* shapes_file      = nullptr;
-	GtkWidget*       frame_spin       = nullptr;
-	GtkAdjustment*   frame_adjustment = nullptr;
-	GtkWidget*       frames_toggle    = nullptr;
-	int              default_frame    = 0;
-	Browser_layout   layout{4};
-	int              last_shape  = 0;
-	bool             frames_mode = false;
-	Server_sender    sender;
-	Zorel_Game       game_type = DEVEL_GAME;
-	// Set while the code moves the frame spin, so only a user's pick holds
-	// the animation.
-	bool setting_spin = false;
+	Shapes_vga_file* shapes_file   = nullptr;
+	int              default_frame = 0;
+	int              last_shape    = 0;
+	Zorel_Game       game_type     = DEVEL_GAME;
+	// Only a user's pick of a frame holds the animation.
+	Frame_controls frame_controls;
 };
 
 // Whether a file name (without folder) is one of the font files, whose

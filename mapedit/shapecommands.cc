@@ -164,11 +164,7 @@ void Shape_chooser::locate(bool upwards) {
 	const int  q   = loc_q ? get_num_entry(loc_q, -1) : -1;
 	const int  fr  = loc_f ? get_num_entry(loc_f, -1) : -1;
 	const auto msg = locate_payload(layout.entries()[std::size_t(selected)].shape, fr, q, upwards);
-	if (sender) {
-		sender(int(Server_message_type::locate_shape), msg.data(), int(msg.size()));
-	} else if (ZorelStudio* studio = ZorelStudio::get_instance()) {
-		studio->send_to_server(Server_message_type::locate_shape, msg.data(), int(msg.size()));
-	}
+	send(Server_message_type::locate_shape, msg.data(), int(msg.size()));
 }
 
 std::vector<unsigned char> drag_shape_payload(int file_kind, int shape, int frame) {
@@ -179,15 +175,6 @@ std::vector<unsigned char> drag_shape_payload(int file_kind, int shape, int fram
 }
 
 namespace {
-	void send(Server_sender& sender, Server_message_type type,
-	          const std::vector<unsigned char>& m) {
-		if (sender) {
-			sender(int(type), m.data(), int(m.size()));
-		} else if (ZorelStudio* studio = ZorelStudio::get_instance()) {
-			studio->send_to_server(type, m.data(), int(m.size()));
-		}
-	}
-
 	// Whether the shape's item name or one of its frames' misc names holds
 	// the text (in the game's code page).
 	bool shape_matches(Shapes_vga_file& shapes, int shape, const char* text) {
@@ -262,8 +249,8 @@ bool Shape_chooser::drag_begun(GdkDragContext* context) {
 	if (!frame) {
 		return false;
 	}
-	send(sender, Server_message_type::drag_shape,
-	     drag_shape_payload(drag_file_kind(), e.shape, e.frame));
+	const auto msg = drag_shape_payload(drag_file_kind(), e.shape, e.frame);
+	send(Server_message_type::drag_shape, msg.data(), int(msg.size()));
 	if (context) {
 		set_drag_icon(context, frame);
 	}
@@ -306,7 +293,7 @@ void Shape_chooser::frames_changed() {
 			select(-1);
 		} else if (e.frame >= n) {
 			e.frame = n - 1;
-			set_spin(n - 1, e.frame, true);
+			frame_controls.set_spin(n - 1, e.frame, true);
 		}
 	}
 	render();

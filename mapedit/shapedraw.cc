@@ -122,11 +122,17 @@ void Shape_draw::configure() {
 		outline_color = palette[50];
 	}
 	image_buffer = std::make_unique<Image_buffer8>(std::max(w, 1), std::max(h, 1));
-	ensure_surface();
 }
 
-void Shape_draw::ensure_surface() {
-	const int w = image_buffer->get_width(), h = image_buffer->get_height();
+namespace {
+	// The rows of a band for a surface w pixels wide: about 128 KiB, so that
+	// a band converted and then composited is still in the core's cache.
+	int band_rows(int w) {
+		return std::max(8, (128 << 10) / (std::max(w, 1) * 4));
+	}
+} // namespace
+
+void Shape_draw::ensure_surface(int w, int h) {
 	if (surface && cairo_image_surface_get_width(surface.get()) == w &&
 	    cairo_image_surface_get_height(surface.get()) == h) {
 		return;
@@ -140,7 +146,6 @@ void Shape_draw::show(int x, int y, int w, int h) {
 	if (!drawing_context || !image_buffer) {
 		return;
 	}
-	ensure_surface();
 	const Draw_settings s  = settings();
 	const int           z  = s.zoom;
 	const int           bw = image_buffer->get_width(), bh = image_buffer->get_height();
@@ -155,26 +160,58 @@ void Shape_draw::show(int x, int y, int w, int h) {
 	if (x0 >= x1 || y0 >= y1) {
 		return;
 	}
-	cairo_surface_flush(surface.get());
 	const Indexed_picture picture{image_buffer->get_bits(), image_buffer->get_line_width(), bw, bh};
-	const Rgb_surface     out{
-            reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface.get())),
-            cairo_image_surface_get_stride(surface.get()) / 4};
-	paint_zoomed(picture, palette, direct ? z : 2, out, Target_span{x0, y0, x1, y1});
-	cairo_surface_mark_dirty_rectangle(surface.get(), x0, y0, x1 - x0, y1 - y0);
-
-	cairo_matrix_t m;
 	if (direct) {
-		cairo_matrix_init_identity(&m);
-	} else {
-		cairo_matrix_init_scale(&m, 2.0 / z, 2.0 / z);
+		show_in_bands(picture, z, Target_span{x0, y0, x1, y1});
+		return;
 	}
+	// Cairo's filter reads the neighbours of each pixel: the whole rectangle
+	// is converted first.
+	ensure_surface(bw, bh);
+	cairo_surface_flush(surface.get());
+	const Rgb_surface out{
+	        reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface.get())),
+	        cairo_image_surface_get_stride(surface.get()) / 4};
+	paint_zoomed(picture, palette, 2, out, Target_span{x0, y0, x1, y1});
+	cairo_surface_mark_dirty_rectangle(surface.get(), x0, y0, x1 - x0, y1 - y0);
+	cairo_matrix_t m;
+	cairo_matrix_init_scale(&m, 2.0 / z, 2.0 / z);
 	cairo_pattern_set_matrix(pattern.get(), &m);
-	cairo_pattern_set_filter(pattern.get(), direct ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+	cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_BILINEAR);
 	cairo_save(drawing_context);
 	cairo_set_source(drawing_context, pattern.get());
 	cairo_rectangle(drawing_context, r.x, r.y, r.w, r.h);
 	cairo_fill(drawing_context);
+	cairo_restore(drawing_context);
+}
+
+// Screen pixels [x0, x1) x [y0, y1), converted and composited a band of rows
+// at a time through a surface a band high: the converted pixels are still in
+// cache when cairo copies them, where a whole-window surface would be
+// written out to memory and read back.
+void Shape_draw::show_in_bands(const Indexed_picture& picture, int zoom, const Target_span& span) {
+	const int bw   = image_buffer->get_width();
+	const int rows = band_rows(bw);
+	ensure_surface(bw, rows);
+	const Rgb_surface band{
+	        reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface.get())),
+	        cairo_image_surface_get_stride(surface.get()) / 4};
+	cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
+	cairo_save(drawing_context);
+	for (int top = span.y0; top < span.y1; top += rows) {
+		const int bottom = std::min(top + rows, span.y1);
+		cairo_surface_flush(surface.get());
+		paint_zoomed(picture, palette, zoom, Rgb_surface{band.pixels, band.stride, top},
+		             Target_span{span.x0, top, span.x1, bottom});
+		cairo_surface_mark_dirty_rectangle(surface.get(), span.x0, 0, span.x1 - span.x0,
+		                                   bottom - top);
+		cairo_matrix_t m;
+		cairo_matrix_init_translate(&m, 0, -top);
+		cairo_pattern_set_matrix(pattern.get(), &m);
+		cairo_set_source(drawing_context, pattern.get());
+		cairo_rectangle(drawing_context, span.x0, top, span.x1 - span.x0, bottom - top);
+		cairo_fill(drawing_context);
+	}
 	cairo_restore(drawing_context);
 }
 

@@ -20,6 +20,9 @@
 #include "mapedit/gobject_ptr.h"
 #include "mapedit/zoom.h"
 
+struct Indexed_picture;
+struct Target_span;
+
 class Animation_info;
 class Frame_rows;
 class Shape_frame;
@@ -129,9 +132,11 @@ protected:
 	int                            hold           = stopped;
 
 private:
-	// The RGB copy of the buffer that show paints from, kept while the
-	// buffer's size stays.
-	void ensure_surface();
+	// The RGB surface that show converts into and paints from: a band of
+	// rows for nearest scaling, the whole buffer for bilinear. Kept while
+	// its size stays.
+	void ensure_surface(int w, int h);
+	void show_in_bands(const Indexed_picture& picture, int zoom, const Target_span& span);
 
 	// The pattern reads the surface: it is declared after it, so it goes first.
 	Cairo_surface_ptr surface;

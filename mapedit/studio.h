@@ -8,11 +8,13 @@
 #include <gtk/gtk.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mapedit/cmdline.h"
@@ -216,6 +218,16 @@ public:
 	// widget of that id. A missing id is a programming error, and the
 	// program stops with the id in its message.
 	GtkWidget*  require_widget(const char* id) const;
+	// Fills a window's set of widgets from its table of (member, id), each
+	// through require_widget; prefix goes before every id.
+	template <class Widgets, std::size_t N>
+	void require_widgets(Widgets& widgets,
+	                     const std::pair<GtkWidget * Widgets::*, const char*> (&named)[N],
+	                     const std::string& prefix = {}) const {
+		for (const auto& [member, id] : named) {
+			widgets.*member = require_widget((prefix + id).c_str());
+		}
+	}
 	void        set_visible(const char* id, bool vis);
 	void        set_sensitive(const char* id, bool on);
 	int         get_spin(const char* id);

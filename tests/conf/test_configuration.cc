@@ -38,20 +38,6 @@ namespace {
 		fs::path old_cwd;
 	};
 
-	// A stream buffer that refuses every byte.
-	class Failing_buf : public std::streambuf {
-	protected:
-		int_type overflow(int_type) override { return traits_type::eof(); }
-	};
-
-	class Failing_ostream : public std::ostream {
-	public:
-		Failing_ostream() : std::ostream(&buf) {}
-
-	private:
-		Failing_buf buf;
-	};
-
 	// A file that breaks off mid-read, as a failing disk does: some bytes,
 	// then the read itself fails.
 	class Broken_readbuf : public std::streambuf {

@@ -51,15 +51,6 @@ namespace {
 		return members;
 	}
 
-	// A stream whose every write fails, as on a full disk.
-	struct Failing_buf : std::streambuf {
-		int_type overflow(int_type) override { return traits_type::eof(); }
-	};
-	struct Failing_stream : std::ostream {
-		Failing_buf buf;
-		Failing_stream() : std::ostream(&buf) {}
-	};
-
 	// A Black Gate whose static folder holds shapes.vga, the games found,
 	// and InstallMod runs with what they printed.
 	class InstallTest : public GameTest {
@@ -413,7 +404,7 @@ TEST_F(InstallTest, DamagedDirectoryEndsTheInstallation) {
 
 TEST_F(InstallTest, FailedWriteKeepsNothing) {
 	set_output_stream_factory([](const char*, std::ios_base::openmode) {
-		return std::make_unique<Failing_stream>();
+		return std::make_unique<Failing_ostream>();
 	});
 	const int result = install_zip(mymod({{"mymod/a", "a"}}));
 	set_output_stream_factory(nullptr);

@@ -116,3 +116,28 @@ TEST(Zoom_paint, empty_span_or_picture_paints_nothing) {
 		EXPECT_EQ(painted(c, false), untouched);
 	}
 }
+
+// The browser shows its picture band by band through a surface a few rows
+// high: the bands, laid one under the other, hold the whole span's pixels.
+TEST(Zoom_paint, bands_of_a_small_surface_match_the_whole) {
+	std::mt19937 rng(11);
+	for (int zoom : {2, 3, 4, 6, 8}) {
+		for (int round = 0; round < 50; round++) {
+			const Case                 c     = random_case(rng, zoom);
+			const std::vector<std::uint32_t> whole = painted(c, true);
+			std::vector<std::uint32_t> banded(whole.size(), 0xdeadbeef);
+			const Indexed_picture      pic{c.bits.data(), c.line_width, c.width, c.height};
+			const int band = std::uniform_int_distribution<int>(1, 7)(rng);
+			std::vector<std::uint32_t> strip(std::size_t(c.stride) * band);
+			for (int y = c.span.y0; y < c.span.y1; y += band) {
+				const int rows = std::min(band, c.span.y1 - y);
+				std::fill(strip.begin(), strip.end(), 0xdeadbeef);
+				paint_zoomed(pic, c.palette.data(), zoom, Rgb_surface{strip.data(), c.stride, y},
+				             Target_span{c.span.x0, y, c.span.x1, y + rows});
+				std::copy(strip.begin(), strip.begin() + std::ptrdiff_t(rows) * c.stride,
+				          banded.begin() + std::ptrdiff_t(y) * c.stride);
+			}
+			ASSERT_EQ(banded, whole) << "zoom " << zoom << ", band " << band;
+		}
+	}
+}

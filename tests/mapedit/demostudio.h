@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "mapedit/shapefile.h"
+#include "shapes/shapevga.h"
 #include "tests/mapedit/guikit.h"
 
 class Demo_game_test : public Studio_test {
@@ -39,6 +41,21 @@ protected:
 class Demo_studio_test : public Demo_game_test {
 protected:
 	void write_game() override { write_demo_game_copy_config(); }
+};
+
+// The same with the game's shapes file at hand.
+class Demo_shapes_test : public Demo_studio_test {
+protected:
+	void SetUp() override {
+		Demo_studio_test::SetUp();
+		if (IsSkipped() || HasFatalFailure()) {
+			return;
+		}
+		shapes = dynamic_cast<Shapes_vga_file*>(studio->get_shapes_file()->get_vga_file());
+		ASSERT_NE(shapes, nullptr);
+	}
+
+	Shapes_vga_file* shapes = nullptr;
 };
 
 // A copy of the whole demo game, its patch folder included.

@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "files/utils.h"
+#include "mapedit/shapebrowser.h"
 
 std::string build_data_dir() {
 	return ZOREL_BUILD_DIR "/data";
@@ -127,6 +128,18 @@ void pump(int ms) {
 	}
 }
 
+void select_shape(Shape_chooser& chooser, int shape, int frame) {
+	const auto& entries = chooser.get_layout().entries();
+	for (std::size_t i = 0; i < entries.size(); i++) {
+		if (entries[i].shape == shape) {
+			chooser.select(int(i));
+			chooser.choose_frame(frame);
+			return;
+		}
+	}
+	FAIL() << "shape " << shape << " not shown";
+}
+
 bool choose_in_file_list(GtkWidget* file_list, const std::string& name) {
 	GtkTreeView*                                 view  = GTK_TREE_VIEW(file_list);
 	GtkTreeModel*                                model = gtk_tree_view_get_model(view);
@@ -174,15 +187,33 @@ std::string statusbar_text(GtkWidget* bar) {
 	return text;
 }
 
+namespace {
+	// Emits the signal with a pointer event of the type at (x, y), the rest
+	// of it as given.
+	template <class Event>
+	gboolean emit_pointer_event(GtkWidget* widget, const char* signal, Event ev, GdkEventType type,
+	                            double x, double y) {
+		ev.type      = type;
+		ev.x         = x;
+		ev.y         = y;
+		gboolean ret = FALSE;
+		g_signal_emit_by_name(widget, signal, &ev, &ret);
+		return ret;
+	}
+} // namespace
+
 gboolean emit_button(GtkWidget* widget, double x, double y, GdkEventType type, guint button) {
 	GdkEventButton ev{};
-	ev.type      = type;
-	ev.x         = x;
-	ev.y         = y;
-	ev.button    = button;
-	gboolean ret = FALSE;
-	g_signal_emit_by_name(widget, "button-press-event", &ev, &ret);
-	return ret;
+	ev.button = button;
+	return emit_pointer_event(
+	        widget, type == GDK_BUTTON_RELEASE ? "button-release-event" : "button-press-event", ev,
+	        type, x, y);
+}
+
+gboolean emit_motion(GtkWidget* widget, double x, double y, guint state) {
+	GdkEventMotion ev{};
+	ev.state = state;
+	return emit_pointer_event(widget, "motion-notify-event", ev, GDK_MOTION_NOTIFY, x, y);
 }
 
 void save_screenshot(GtkWidget* widget, const std::string& name) {

@@ -20,6 +20,8 @@
 #include "mapedit/studio.h"
 #include "tests/support/testsupport.h"
 
+class Shape_chooser;
+
 // Reaches the application object's open-game state, which opening a game
 // fills in the program.
 struct Studio_test_access {
@@ -64,7 +66,23 @@ public:
 		a.choice = choice;
 		answer(a);
 	}
+	// A chooser accepted with that path.
+	void answer_path(const std::string& path) {
+		Answer a;
+		a.choice = 0;
+		a.path   = path;
+		answer(a);
+	}
+	// A text question answered with the button choice and that text.
+	void answer_text(const std::string& text, int choice = 0) {
+		Answer a;
+		a.choice = choice;
+		a.text   = text;
+		answer(a);
+	}
 	const std::vector<Question>& asked() const { return questions; }
+	// The text of the last question asked, "" before any.
+	std::string last_question() const { return questions.empty() ? "" : questions.back().text; }
 
 private:
 	std::vector<Question> questions;
@@ -117,16 +135,21 @@ void pump(int ms = 50);
 // Puts the main window's file-list cursor on the row of that file name, as
 // a click does; false when no row holds it.
 bool choose_in_file_list(GtkWidget* file_list, const std::string& name);
+// Selects the first picture of the shape in the browser and chooses the
+// frame on its spin; a test failure when the browser does not show it.
+void select_shape(Shape_chooser& chooser, int shape, int frame = 0);
 // Saves the widget's window as <build>/test-artifacts/<name>.png.
 void save_screenshot(GtkWidget* widget, const std::string& name);
 // The text a text view holds.
 std::string text_view_text(GtkWidget* view);
 // The message a status bar shows, "" when none.
 std::string statusbar_text(GtkWidget* bar);
-// Emits a mouse button event of the type at (x, y) on the widget, as the
-// toolkit delivers one; the handlers' result.
+// Emits a mouse button event of the type (a press or a release) at (x, y)
+// on the widget, as the toolkit delivers one; the handlers' result.
 gboolean emit_button(GtkWidget* widget, double x, double y, GdkEventType type = GDK_BUTTON_PRESS,
                      guint button = 1);
+// Emits a pointer motion to (x, y) with the buttons and keys of state held.
+gboolean emit_motion(GtkWidget* widget, double x, double y, guint state = GDK_BUTTON1_MASK);
 
 // A temporary home with a configuration, and the application object
 // built on it with "-p -c <config> -x <data> -y <data>" and extra options.

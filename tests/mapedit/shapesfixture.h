@@ -37,17 +37,7 @@ protected:
 		Demo_browser_test::TearDown();
 	}
 	Vga_file* vga() { return info->get_vga_file(); }
-	void      select(int shape, int frame = 0) {
-		     const auto& entries = chooser->get_layout().entries();
-		     for (std::size_t i = 0; i < entries.size(); i++) {
-			     if (entries[i].shape == shape) {
-				     chooser->select(int(i));
-				     chooser->choose_frame(frame);
-				     return;
-            }
-        }
-		     FAIL() << "shape " << shape << " not shown";
-	}
+	void      select(int shape, int frame = 0) { select_shape(*chooser, shape, frame); }
 	std::vector<std::uint8_t> pal() {
 		std::vector<std::uint8_t> rgb(768);
 		browser_palette_rgb(*chooser, rgb.data());

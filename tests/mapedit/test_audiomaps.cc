@@ -10,33 +10,25 @@
 #include "files/utils.h"
 #include "mapedit/handlers.h"
 #include "mapedit/studio.h"
-#include "tests/mapedit/guikit.h"
-#include "tests/support/fake_engine.h"
+#include "tests/mapedit/linkkit.h"
 #include "tests/support/testsupport.h"
 
 namespace {
-	class Audio_maps : public Studio_test {
+	class Audio_maps : public Engine_studio_test {
 	protected:
 		void SetUp() override {
-			Studio_test::SetUp();
+			Engine_studio_test::SetUp();
 			if (IsSkipped()) {
 				return;
 			}
-			start();
-			for (const char* dir : {"gamedat", "static", "patch"}) {
+			for (const char* dir : {"static", "patch"}) {
 				make_directory(home.file(dir).c_str(), 0755, true);
 			}
-			add_system_path("<GAMEDAT>", home.file("gamedat"));
 			add_system_path("<STATIC>", home.file("static"));
 			add_system_path("<PATCH>", home.file("patch"));
-			Studio_test_access::open_game(*studio, 0, -1, "ASCII");
-		}
-		void TearDown() override {
-			Studio_test::TearDown();
-			engine.reset();
 		}
 		void connect() {
-			engine = std::make_unique<Fake_engine>(home.file("gamedat/zorelserver"));
+			start_engine();
 			const std::size_t from = engine->frame_count();
 			gtk_menu_item_activate(GTK_MENU_ITEM(widget("connect1")));
 			ASSERT_TRUE(studio->server_connected());
@@ -83,8 +75,6 @@ namespace {
 		void make_map(const char* root, int n) {
 			make_directory(Get_mapped_name(home.file(root) + "/", n).c_str(), 0755, false);
 		}
-
-		std::unique_ptr<Fake_engine> engine;
 	};
 } // namespace
 

@@ -247,6 +247,10 @@ TEST(BrowserLayout, AnchorAndEntryOfAShape) {
 	EXPECT_EQ(layout.anchor(2), 2);
 	layout.scroll_to(20);
 	EXPECT_EQ(layout.anchor(-1), 2);
+	// The number an entry shows; none outside the entries.
+	EXPECT_EQ(layout.id_at(1), 2);
+	EXPECT_EQ(layout.id_at(-1), -1);
+	EXPECT_EQ(layout.id_at(3), -1);
 
 	// A group keeps its own order: the first entry of the shape.
 	Browser_layout group = flow_of(4, 400, {{9, 0, 8, 8}, {3, 0, 8, 8}, {9, 1, 8, 8}});

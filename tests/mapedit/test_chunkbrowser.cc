@@ -270,9 +270,8 @@ TEST_F(ChunkBrowser, DragPayloadAndGroupDrop) {
 	b.drag_begun(nullptr);
 	EXPECT_EQ(sent.back().type, 46);
 	EXPECT_EQ(sent.back().payload, (Bytes{0x07, 0x00}));
-	EXPECT_FALSE(
-	        b.drop_received({"U7CHUNKID", 8, reinterpret_cast<const unsigned char*>(text.data()),
-	                         int(text.size())})); // the file's own browser has no group
+	EXPECT_FALSE(b.dropped({"U7CHUNKID", 8, reinterpret_cast<const unsigned char*>(text.data()),
+	                        int(text.size())})); // the file's own browser has no group
 
 	// Dropped into a group browser: only a whole chunk payload is taken.
 	Shape_group_file groups("u7chunks.grp");
@@ -289,10 +288,10 @@ TEST_F(ChunkBrowser, DragPayloadAndGroupDrop) {
 	                                 int(shape.size())},
 	                                {"U7CHUNKID", 8, bytes, 0}};
 	for (const Drop_data& d : refused) {
-		EXPECT_FALSE(g.drop_received(d));
+		EXPECT_FALSE(g.dropped(d));
 	}
 	EXPECT_EQ(grp.size(), 1);
-	EXPECT_TRUE(g.drop_received({"UTF8_STRING", 8, bytes, int(text.size())}));
+	EXPECT_TRUE(g.dropped({"UTF8_STRING", 8, bytes, int(text.size())}));
 	ASSERT_EQ(grp.size(), 2);
 	EXPECT_EQ(grp[1], 7);
 	EXPECT_EQ(g.get_layout().entry_count(), 2);

@@ -97,6 +97,11 @@ TEST(DragEncode, SingleKindsWriteTheirTextWithinTheStatedSize) {
 	EXPECT_EQ(shape_drag_uri_size, 39u);
 	EXPECT_EQ(chunk_drag_uri_size, 25u);
 	EXPECT_EQ(npc_drag_uri_size, 25u);
+	// The whole texts the browsers drag.
+	EXPECT_EQ(chunk_drag_text(406), "file:///U7CHUNKID.406");
+	EXPECT_EQ(chunk_drag_text(1000000), "");
+	EXPECT_EQ(npc_drag_text(99999999), "file:///U7NPCID.99999999");
+	EXPECT_EQ(npc_drag_text(INT_MAX), "");
 }
 
 TEST(DragEncode, ComboStaysInsideItsBufferOfHeadAndMembers) {

@@ -109,17 +109,7 @@ namespace {
 		}
 		std::string log() const { return home.file("editor args.txt"); }
 		std::string itmp() const { return home.file("testgame/save/itmp"); }
-		void        select(int shape, int frame = 0) {
-			       const auto& entries = chooser->get_layout().entries();
-			       for (std::size_t i = 0; i < entries.size(); i++) {
-				       if (entries[i].shape == shape) {
-					       chooser->select(int(i));
-					       chooser->choose_frame(frame);
-					       return;
-                }
-            }
-			       FAIL() << "shape " << shape << " not shown";
-		}
+		void        select(int shape, int frame = 0) { select_shape(*chooser, shape, frame); }
 		Vga_file* vga() { return info->get_vga_file(); }
 		// The game palette as the read-back compares against it.
 		std::vector<std::uint8_t> game_rgb() {

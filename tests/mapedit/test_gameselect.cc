@@ -82,12 +82,6 @@ namespace {
 		void click_ok() { gtk_button_clicked(GTK_BUTTON(widget("gameselect_ok"))); }
 		bool dialog_shown() { return gtk_widget_get_visible(widget("game_selection")); }
 		// A folder answer for the new-game chooser.
-		void answer_folder(const std::string& path) {
-			Answer a;
-			a.choice = 0;
-			a.path   = path;
-			responder->answer(a);
-		}
 	};
 
 } // namespace
@@ -208,7 +202,7 @@ TEST_F(Game_select_test, ANewModGetsItsFoldersAndKeysAndOpens) {
 TEST_F(Game_select_test, ANewGameGetsItsFoldersKeysAndStarterFiles) {
 	start();
 	const std::string dir = home.file("ng") + "/";
-	answer_folder(dir);
+	responder->answer_path(dir);
 	gtk_menu_item_activate(GTK_MENU_ITEM(widget("new_game1")));
 	ASSERT_EQ(responder->asked().size(), 1u);
 	EXPECT_EQ(responder->asked()[0].kind, Question_kind::folder);
@@ -290,7 +284,7 @@ TEST_F(Game_select_test, NewGameRefusals) {
 TEST_F(Game_select_test, NoGamesAtStartYesAndAFolderMakeAndOpenOne) {
 	write_config("", false);
 	responder->answer_choice(0);
-	answer_folder(home.file("first"));
+	responder->answer_path(home.file("first"));
 	start();
 	ASSERT_EQ(responder->asked().size(), 2u);
 	EXPECT_EQ(responder->asked()[0].text, "Zorel Studio could not find any games to edit.\n\n"

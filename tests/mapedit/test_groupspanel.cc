@@ -127,23 +127,8 @@ namespace {
 		static void press(Group_window* win, const char* id) {
 			gtk_button_clicked(GTK_BUTTON(part(win, id)));
 		}
-		std::string last_question() {
-			return responder->asked().empty() ? "" : responder->asked().back().text;
-		}
-		void answer_path(const std::string& path) {
-			Answer a;
-			a.choice = 0;
-			a.path   = path;
-			responder->answer(a);
-		}
-		void answer_text(int choice, const std::string& text) {
-			Answer a;
-			a.choice = choice;
-			a.text   = text;
-			responder->answer(a);
-		}
 		void import(const std::string& path) {
-			answer_path(path);
+			responder->answer_path(path);
 			click("groups_import");
 		}
 	};
@@ -254,7 +239,7 @@ TEST_F(GroupsPanel, DuplicatingAsksForTheNameAndDropsRepeatedMembers) {
 	             {0, "Copy", true}};
 	int count = 1;
 	for (const Case& c : cases) {
-		answer_text(c.choice, c.text);
+		responder->answer_text(c.text, c.choice);
 		click("groups_duplicate");
 		count += c.added;
 		ASSERT_EQ(groups().size(), count) << c.text;
@@ -278,7 +263,7 @@ TEST_F(GroupsPanel, DeletingAsksAndClosesEveryWindowOfTheGroup) {
 	select_row(0);
 	responder->answer_choice(1); // No
 	click("groups_del");
-	EXPECT_EQ(last_question(), "Delete group 'Trees'?");
+	EXPECT_EQ(responder->last_question(), "Delete group 'Trees'?");
 	EXPECT_EQ(responder->asked().back().buttons, (std::vector<std::string>{"Yes", "No"}));
 	EXPECT_EQ(file_names(), (std::vector<std::string>{"Trees", "Walls"}));
 	EXPECT_EQ(studio->get_group_windows().size(), 3u);
@@ -296,7 +281,7 @@ TEST_F(GroupsPanel, ExportWritesOneGroupAndReportsOnlyACommittedFile) {
 	start_on();
 	select_row(0);
 	const std::string path = home.file("abc.grp");
-	answer_path(path);
+	responder->answer_path(path);
 	click("groups_export");
 	ASSERT_GE(responder->asked().size(), 2u);
 	const Question& chooser = responder->asked()[responder->asked().size() - 2];
@@ -307,7 +292,7 @@ TEST_F(GroupsPanel, ExportWritesOneGroupAndReportsOnlyACommittedFile) {
 	EXPECT_EQ(chooser.filter_pattern, "*.grp");
 	EXPECT_TRUE(chooser.all_files);
 	EXPECT_EQ(chooser.start_folder, get_system_path("<PATCH>"));
-	EXPECT_EQ(last_question(), "Group 'abc' exported successfully.");
+	EXPECT_EQ(responder->last_question(), "Group 'abc' exported successfully.");
 	std::string       expected = make_flex({std::string("abc\0\2\0\5\0\x2c\1", 10)});
 	const std::string title    = "Zorel Studio exported group";
 	expected.replace(0, title.size(), title);
@@ -317,14 +302,15 @@ TEST_F(GroupsPanel, ExportWritesOneGroupAndReportsOnlyACommittedFile) {
 	const std::string blocked = home.file("blocked.grp");
 	make_directory(blocked.c_str(), 0755, false);
 	write_whole_file(blocked + "/keep", "old");
-	answer_path(blocked);
+	responder->answer_path(blocked);
 	click("groups_export");
-	EXPECT_EQ(last_question().rfind("Error exporting group: ", 0), 0u) << last_question();
+	EXPECT_EQ(responder->last_question().rfind("Error exporting group: ", 0), 0u)
+	        << responder->last_question();
 	EXPECT_EQ(read_whole_file(blocked + "/keep"), "old");
-	answer_path(home.file("no/such/folder/x.grp"));
+	responder->answer_path(home.file("no/such/folder/x.grp"));
 	click("groups_export");
-	EXPECT_EQ(last_question().rfind("Error exporting group: Error opening file", 0), 0u)
-	        << last_question();
+	EXPECT_EQ(responder->last_question().rfind("Error exporting group: Error opening file", 0), 0u)
+	        << responder->last_question();
 	// Cancelled: nothing asked beyond the chooser.
 	const std::size_t asked = responder->asked().size();
 	click("groups_export");
@@ -338,8 +324,9 @@ TEST_F(GroupsPanel, ImportSkipsGroupsBeyondTheFileAndNamesEveryCopyFreshly) {
 	                                  group_object("B", {1023}), group_object("C", {5, 2000})}));
 	import(file);
 	EXPECT_EQ(responder->asked()[responder->asked().size() - 2].text, "Import Groups File");
-	EXPECT_EQ(last_question(), "Imported 2 group(s).\nSkipped 1 group(s) with invalid entry "
-	                           "numbers.\nMaximum entry number for this file is 1023.");
+	EXPECT_EQ(responder->last_question(),
+	          "Imported 2 group(s).\nSkipped 1 group(s) with invalid entry "
+	          "numbers.\nMaximum entry number for this file is 1023.");
 	import(file);
 	import(file);
 	EXPECT_EQ(list_names(), (std::vector<std::string>{"Trees", "Walls", "A imported", "B imported",
@@ -350,19 +337,21 @@ TEST_F(GroupsPanel, ImportSkipsGroupsBeyondTheFileAndNamesEveryCopyFreshly) {
 	const std::string empty = home.file("empty.grp");
 	write_whole_file(empty, make_flex({std::string("xy")}));
 	import(empty);
-	EXPECT_EQ(last_question(), "No groups found in file.");
+	EXPECT_EQ(responder->last_question(), "No groups found in file.");
 	const std::string text = home.file("text.grp");
 	write_whole_file(text, "not an archive at all");
 	const int before = groups().size();
 	import(text);
-	EXPECT_EQ(last_question().rfind("Error importing groups: ", 0), 0u) << last_question();
-	EXPECT_NE(last_question().find("FLEX"), std::string::npos) << last_question();
+	EXPECT_EQ(responder->last_question().rfind("Error importing groups: ", 0), 0u)
+	        << responder->last_question();
+	EXPECT_NE(responder->last_question().find("FLEX"), std::string::npos)
+	        << responder->last_question();
 	EXPECT_EQ(groups().size(), before);
 
 	// The terrain file has no image file: no limit, so nothing is skipped.
 	show_file("u7chunks");
 	import(file);
-	EXPECT_EQ(last_question(), "Imported 3 group(s).");
+	EXPECT_EQ(responder->last_question(), "Imported 3 group(s).");
 	EXPECT_EQ(list_names(), (std::vector<std::string>{"A imported", "B imported", "C imported"}));
 }
 
@@ -403,7 +392,7 @@ TEST_F(GroupsPanel, NpcGroupsNeedTheEngine) {
 	click("groups_add");
 	ASSERT_EQ(npcs->get_groups()->size(), 1);
 	EXPECT_EQ(open_row(0), nullptr);
-	EXPECT_EQ(last_question(), "Cannot open NPC groups when not connected to Zorel.");
+	EXPECT_EQ(responder->last_question(), "Cannot open NPC groups when not connected to Zorel.");
 }
 
 TEST_F(GroupsPanel, AWindowShowsItsGroupAndApplyRenames) {

@@ -70,22 +70,10 @@ namespace {
 			return emit_button(loc.get_draw(), x, y, type, button);
 		}
 		gboolean release(Locator& loc) {
-			GdkEventButton ev{};
-			ev.type      = GDK_BUTTON_RELEASE;
-			ev.button    = 1;
-			gboolean ret = FALSE;
-			g_signal_emit_by_name(loc.get_draw(), "button-release-event", &ev, &ret);
-			return ret;
+			return emit_button(loc.get_draw(), 0, 0, GDK_BUTTON_RELEASE);
 		}
 		gboolean drag_to(Locator& loc, double x, double y, guint state = GDK_BUTTON1_MASK) {
-			GdkEventMotion ev{};
-			ev.type      = GDK_MOTION_NOTIFY;
-			ev.x         = x;
-			ev.y         = y;
-			ev.state     = state;
-			gboolean ret = FALSE;
-			g_signal_emit_by_name(loc.get_draw(), "motion-notify-event", &ev, &ret);
-			return ret;
+			return emit_motion(loc.get_draw(), x, y, state);
 		}
 		// The chunk corner move_view gives for a pixel.
 		static int tile_at(int p, int size) {

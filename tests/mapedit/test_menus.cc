@@ -292,10 +292,7 @@ TEST_F(Menus, NewShapeFilesHaveTheirExactSizes) {
 	const Case cases[] = {{"new_shapes_file", "empty.vga", "Write new .vga file", "*.vga", 128},
 	                      {"new_shape_file", "one.shp", "Write new .shp file", "*.shp", 82}};
 	for (const Case& c : cases) {
-		Answer a;
-		a.choice = 0;
-		a.path   = home.file(c.file);
-		responder->answer(a);
+		responder->answer_path(home.file(c.file));
 		activate(c.item);
 		const Question& q = responder->asked().back();
 		EXPECT_EQ(q.kind, Question_kind::save_file) << c.item;

@@ -176,10 +176,7 @@ TEST_F(NewShape, FontGlyphsIntoAShape) {
 	ASSERT_FALSE(font.empty()) << "fonts-dejavu-core is not installed";
 	select(300);
 	open_new_shape_window(chooser);
-	Answer a;
-	a.choice = 0;
-	a.path   = font;
-	responder->answer(a);
+	responder->answer_path(font);
 	gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget("new_shape_font")), true);
 	ASSERT_EQ(responder->asked().size(), 1u);
 	EXPECT_EQ(responder->asked()[0].text, "Choose font file");

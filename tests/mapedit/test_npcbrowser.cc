@@ -149,9 +149,9 @@ TEST_F(NpcBrowser, TheListIsFetchedAndOnlyUsableNpcsAreShown) {
 	EXPECT_EQ(g->get_layout().entries()[0].shape, 5);
 	const std::string text = "file:///U7NPCID.20";
 	const auto*       p    = reinterpret_cast<const unsigned char*>(text.data());
-	EXPECT_FALSE(g->drop_received({"U7CHUNKID", 8, p, int(text.size())}));
-	EXPECT_FALSE(b.drop_received({"U7NPCID", 8, p, int(text.size())})); // no group
-	EXPECT_TRUE(g->drop_received({"U7NPCID", 8, p, int(text.size())}));
+	EXPECT_FALSE(g->dropped({"U7CHUNKID", 8, p, int(text.size())}));
+	EXPECT_FALSE(b.dropped({"U7NPCID", 8, p, int(text.size())})); // no group
+	EXPECT_TRUE(g->dropped({"U7NPCID", 8, p, int(text.size())}));
 	EXPECT_EQ(g->get_layout().entry_count(), 2);
 	EXPECT_EQ(grp[grp.size() - 1], 20);
 }

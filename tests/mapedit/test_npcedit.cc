@@ -92,9 +92,6 @@ namespace {
 		void set_spin(const char* id, int v) {
 			gtk_spin_button_set_value(GTK_SPIN_BUTTON(widget(id)), v);
 		}
-		std::string last_question() {
-			return responder->asked().empty() ? "" : responder->asked().back().text;
-		}
 	};
 
 } // namespace
@@ -250,7 +247,7 @@ TEST_F(NpcWindow, ANewNpcTakesTheEnginesNumberAndWaitsForItsPlace) {
 
 	// Shape -1 is refused and nothing is sent.
 	click("npc_apply_btn");
-	EXPECT_EQ(last_question(), "You must set a valid shape #.");
+	EXPECT_EQ(responder->last_question(), "You must set a valid shape #.");
 	EXPECT_EQ(settled_count(3), 0u);
 	EXPECT_TRUE(window_shown());
 	EXPECT_FALSE(studio->npcs_modified);
@@ -293,7 +290,7 @@ TEST_F(NpcWindow, ANewNpcThatCannotBeSetUpChangesNothing) {
 	// of the engine.
 	responder->answer_choice(2);
 	gtk_menu_item_activate(GTK_MENU_ITEM(widget("new_npc1")));
-	EXPECT_EQ(last_question(), "NPC has unsaved changes. Discard them?");
+	EXPECT_EQ(responder->last_question(), "NPC has unsaved changes. Discard them?");
 	EXPECT_EQ(settled_count(31), 0u);
 	EXPECT_EQ(editor().get_handle(), shown.handle);
 
@@ -491,7 +488,7 @@ TEST_F(NpcWindow, RefusedAndFailedSavesKeepTheWindowItsEditsAndHandle) {
 			printed = out.text();
 		}
 		if (c.message) {
-			EXPECT_EQ(last_question(), c.message);
+			EXPECT_EQ(responder->last_question(), c.message);
 		} else {
 			EXPECT_EQ(responder->asked().size(), asked);
 			EXPECT_NE(printed.find("Error sending npc data to server\n"), std::string::npos);
@@ -532,7 +529,7 @@ TEST_F(NpcWindow, AnNpcArrivingOverEditsAsksFirst) {
 	ASSERT_TRUE(engine->send_frame(3, other.payload()));
 	ASSERT_TRUE(wait_until([&] { return !responder->asked().empty(); }));
 	pump(50);
-	EXPECT_EQ(last_question(), "NPC has unsaved changes. Discard them?");
+	EXPECT_EQ(responder->last_question(), "NPC has unsaved changes. Discard them?");
 	EXPECT_EQ(editor().get_handle(), plain_npc().handle);
 	EXPECT_EQ(text_of(widget("npc_name_entry")), "Edited");
 	responder->answer_choice(1); // Yes

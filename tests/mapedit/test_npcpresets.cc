@@ -15,19 +15,6 @@
 
 namespace {
 
-	// A stream whose every write fails.
-	class Failing_buf : public std::streambuf {
-	protected:
-		int_type overflow(int_type) override { return traits_type::eof(); }
-	};
-	class Failing_ostream : public std::ostream {
-	public:
-		Failing_ostream() : std::ostream(&buf) {}
-
-	private:
-		Failing_buf buf;
-	};
-
 	class NpcPresets : public Npc_window_test {
 	protected:
 		Npc_preset_file& presets() { return *studio->get_npc_presets(); }
@@ -72,21 +59,6 @@ namespace {
 			gtk_menu_item_activate(GTK_MENU_ITEM(widget("new_npc1")));
 			ASSERT_TRUE(window_shown());
 		}
-		void answer_path(const std::string& path) {
-			Answer a;
-			a.choice = 0;
-			a.path   = path;
-			responder->answer(a);
-		}
-		void answer_text(const std::string& text) {
-			Answer a;
-			a.choice = 0;
-			a.text   = text;
-			responder->answer(a);
-		}
-		std::string last_question() {
-			return responder->asked().empty() ? "" : responder->asked().back().text;
-		}
 		bool sensitive(const char* id) { return gtk_widget_get_sensitive(widget(id)); }
 		int  spin(const char* id) {
 			 return gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(widget(id)));
@@ -121,7 +93,7 @@ TEST_F(NpcPresets, GuardFromANewNpcIsSavedAndCountsAsUnsavedUntilThen) {
 	});
 	EXPECT_FALSE(studio->save_npc_presets());
 	set_output_stream_factory(nullptr);
-	EXPECT_EQ(last_question(),
+	EXPECT_EQ(responder->last_question(),
 	          "Could not write the NPC presets to '" + presets().get_path() + "'.");
 	EXPECT_TRUE(studio->npc_presets_modified());
 	EXPECT_FALSE(file_exists(presets().get_path()));
@@ -178,11 +150,11 @@ TEST_F(NpcPresets, ApplyingSetsTheWindowAndGreysUntilTheNextNpc) {
 	EXPECT_TRUE(shape);
 
 	click("npc_preset_apply");
-	EXPECT_EQ(last_question(), "Please select a preset to apply");
+	EXPECT_EQ(responder->last_question(), "Please select a preset to apply");
 	select(0);
 	responder->answer_choice(1); // No
 	click("npc_preset_apply");
-	EXPECT_EQ(last_question(), "Apply this preset to the current NPC?");
+	EXPECT_EQ(responder->last_question(), "Apply this preset to the current NPC?");
 	EXPECT_EQ(spin("npc_shape"), 300);
 
 	responder->answer_choice(0);
@@ -246,16 +218,16 @@ TEST_F(NpcPresets, ButtonsWithoutWhatTheyNeedSaySo) {
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.button);
 		click(c.button);
-		EXPECT_EQ(last_question(), c.message);
+		EXPECT_EQ(responder->last_question(), c.message);
 	}
 	// The window is not shown.
 	gtk_entry_set_text(GTK_ENTRY(widget("npc_preset_name_entry")), "Other");
 	click("npc_preset_new");
-	EXPECT_EQ(last_question(), "Please open the NPC info window first");
+	EXPECT_EQ(responder->last_question(), "Please open the NPC info window first");
 	EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(widget("npc_preset_name_entry"))), "");
 	select(0);
 	click("npc_preset_apply");
-	EXPECT_EQ(last_question(), "Please open the NPC info window first");
+	EXPECT_EQ(responder->last_question(), "Please open the NPC info window first");
 	EXPECT_EQ(presets().get_presets().size(), 1u);
 }
 
@@ -265,9 +237,9 @@ TEST_F(NpcPresets, CloneRenameAndDelete) {
 	open_new_npc();
 	select(0);
 	// Its own name, or Cancel: nothing.
-	answer_text("Guard");
+	responder->answer_text("Guard");
 	click("npc_preset_clone");
-	EXPECT_EQ(last_question(), "Enter name for cloned preset:");
+	EXPECT_EQ(responder->last_question(), "Enter name for cloned preset:");
 	EXPECT_EQ(responder->asked().back().initial_text, "Guard");
 	EXPECT_EQ(responder->asked().back().kind, Question_kind::text);
 	responder->answer_choice(1);
@@ -275,7 +247,7 @@ TEST_F(NpcPresets, CloneRenameAndDelete) {
 	EXPECT_EQ(rows(), 1);
 	EXPECT_FALSE(studio->npc_presets_modified());
 
-	answer_text("Captain");
+	responder->answer_text("Captain");
 	click("npc_preset_clone");
 	ASSERT_EQ(rows(), 2);
 	EXPECT_EQ(row(1), "Captain");
@@ -284,16 +256,16 @@ TEST_F(NpcPresets, CloneRenameAndDelete) {
 
 	presets().set_modified(false);
 	select(1);
-	answer_text("Sergeant");
+	responder->answer_text("Sergeant");
 	click("npc_preset_rename");
-	EXPECT_EQ(last_question(), "Enter new name for preset:");
+	EXPECT_EQ(responder->last_question(), "Enter new name for preset:");
 	EXPECT_EQ(row(1), "Sergeant");
 	EXPECT_TRUE(studio->npc_presets_modified());
 
 	select(0);
 	responder->answer_choice(1); // No
 	click("npc_preset_delete");
-	EXPECT_EQ(last_question(), "Are you sure you want to delete preset 'Guard'?");
+	EXPECT_EQ(responder->last_question(), "Are you sure you want to delete preset 'Guard'?");
 	EXPECT_EQ(rows(), 2);
 	select(0);
 	responder->answer_choice(0);
@@ -314,7 +286,7 @@ TEST_F(NpcPresets, ExportAndImportThroughFiles) {
 	// Export "Guard" alone.
 	select(1);
 	const std::string exported = out.file("guard.pre");
-	answer_path(exported);
+	responder->answer_path(exported);
 	click("npc_preset_export");
 	const Question& q = responder->asked()[responder->asked().size() - 2];
 	EXPECT_EQ(q.text, "Export NPC Preset to File");
@@ -322,20 +294,20 @@ TEST_F(NpcPresets, ExportAndImportThroughFiles) {
 	EXPECT_EQ(q.filter_name, "NPC Preset files (*.pre)");
 	EXPECT_EQ(q.filter_pattern, "*.pre");
 	EXPECT_EQ(q.start_folder, get_system_path("<PATCH>"));
-	EXPECT_EQ(last_question(), "NPC preset exported successfully");
+	EXPECT_EQ(responder->last_question(), "NPC preset exported successfully");
 	EXPECT_FALSE(studio->npc_presets_modified());
 	auto file = Npc_preset_file::read_new(exported);
 	ASSERT_TRUE(file);
 	ASSERT_EQ(file->get_presets().size(), 1u);
 	EXPECT_EQ(file->get_presets()[0]->get_name(), "Guard");
-	answer_path(out.file("missing/guard.pre"));
+	responder->answer_path(out.file("missing/guard.pre"));
 	click("npc_preset_export");
-	EXPECT_EQ(last_question(), "Failed to export NPC preset");
+	EXPECT_EQ(responder->last_question(), "Failed to export NPC preset");
 
 	// Importing it replaces "Guard imported" instead of adding another.
-	answer_path(exported);
+	responder->answer_path(exported);
 	click("npc_preset_import");
-	EXPECT_EQ(last_question(), "NPC presets imported successfully");
+	EXPECT_EQ(responder->last_question(), "NPC presets imported successfully");
 	EXPECT_EQ(responder->asked()[responder->asked().size() - 2].text, "Import NPC Presets File");
 	ASSERT_EQ(presets().get_presets().size(), 2u);
 	EXPECT_EQ(presets().find("Guard imported")->get_data(), file->get_presets()[0]->get_data());
@@ -345,9 +317,9 @@ TEST_F(NpcPresets, ExportAndImportThroughFiles) {
 	// Other files are refused; a cancelled chooser does nothing.
 	write_whole_file(out.file("shape.pre"), std::string("ZorelStudio shape presets") + '\0' +
 	                                                std::string("\x01\0\0\0\0\0", 6));
-	answer_path(out.file("shape.pre"));
+	responder->answer_path(out.file("shape.pre"));
 	click("npc_preset_import");
-	EXPECT_EQ(last_question(), "This is not an NPC preset. Import aborted.");
+	EXPECT_EQ(responder->last_question(), "This is not an NPC preset. Import aborted.");
 	const std::size_t asked = responder->asked().size();
 	click("npc_preset_import"); // the default answer cancels
 	EXPECT_EQ(responder->asked().size(), asked + 1);

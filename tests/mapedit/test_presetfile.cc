@@ -29,18 +29,6 @@ namespace {
 		file.write(out);
 		return out.get_buffer();
 	}
-
-	class Failing_buf : public std::streambuf {
-	protected:
-		int_type overflow(int_type) override { return traits_type::eof(); }
-	};
-	class Failing_ostream : public std::ostream {
-	public:
-		Failing_ostream() : std::ostream(&buf) {}
-
-	private:
-		Failing_buf buf;
-	};
 } // namespace
 
 TEST(Presetfile, TreeFromShape500IsFortyTwoBytes) {

@@ -40,15 +40,13 @@ namespace {
 		return out.get_buffer();
 	}
 
-	class CombatPages : public Demo_studio_test {
+	class CombatPages : public Demo_shapes_test {
 	protected:
 		void SetUp() override {
-			Demo_studio_test::SetUp();
+			Demo_shapes_test::SetUp();
 			if (IsSkipped() || HasFatalFailure()) {
 				return;
 			}
-			shapes = dynamic_cast<Shapes_vga_file*>(studio->get_shapes_file()->get_vga_file());
-			ASSERT_NE(shapes, nullptr);
 			ASSERT_TRUE(shapes->is_info_read());
 		}
 		void fill(Shape_info& info) { fill_combat_pages(*studio, info, 0, 0); }
@@ -68,8 +66,6 @@ namespace {
 		}
 		bool sensitive(const char* id) { return gtk_widget_get_sensitive(widget(id)); }
 		void combo(const char* id, int index) { studio->set_combo_index(id, index); }
-
-		Shapes_vga_file* shapes = nullptr;
 	};
 
 	Shape_info with_weapon(int ammo, int projectile) {

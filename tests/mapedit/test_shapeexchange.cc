@@ -345,10 +345,7 @@ TEST_F(ShapeExchange, PopupItemsAskForTheirFiles) {
 		EXPECT_EQ(q.filter_pattern, r.pattern);
 		EXPECT_EQ(q.kind, r.kind);
 	}
-	Answer a;
-	a.choice = 0;
-	a.path   = patch.file("chosen");
-	responder->answer(a);
+	responder->answer_path(patch.file("chosen"));
 	on_export_frame(chooser);
 	EXPECT_TRUE(path_exists(patch.file("chosen.png")));
 }

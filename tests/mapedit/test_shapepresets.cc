@@ -19,16 +19,8 @@ namespace {
 	                              std::string("\x01\x00", 2) + std::string("\x01\x00\x00\x00", 4) +
 	                              std::string("\x04\x00Tree\xf4\x01\x00\x00", 10);
 
-	class ShapePresets : public Demo_studio_test {
+	class ShapePresets : public Demo_shapes_test {
 	protected:
-		void SetUp() override {
-			Demo_studio_test::SetUp();
-			if (IsSkipped() || HasFatalFailure()) {
-				return;
-			}
-			shapes = dynamic_cast<Shapes_vga_file*>(studio->get_shapes_file()->get_vga_file());
-			ASSERT_NE(shapes, nullptr);
-		}
 		Shape_preset_file& presets() { return *studio->get_shape_presets(); }
 		// The window opened on a shape as the shape browser opens it.
 		void show_window(int shape, Shape_info* info) {
@@ -69,29 +61,12 @@ namespace {
 			}
 			return out;
 		}
-		std::string last_question() {
-			return responder->asked().empty() ? std::string() : responder->asked().back().text;
-		}
 		void click(const char* id) { gtk_button_clicked(GTK_BUTTON(widget(id))); }
-		void answer_text(const std::string& text) {
-			Answer a;
-			a.choice = 0;
-			a.text   = text;
-			responder->answer(a);
-		}
-		void answer_file(const std::string& path) {
-			Answer a;
-			a.choice = 0;
-			a.path   = path;
-			responder->answer(a);
-		}
 		void reopen_with_file(const std::string& bytes) {
 			make_directory(home.file("testgame/patch").c_str(), 0755, true);
 			write_whole_file(patch_file("shapes.vga.pre"), bytes);
 			studio->set_game("testgame", "");
 		}
-
-		Shapes_vga_file* shapes = nullptr;
 	};
 } // namespace
 
@@ -146,10 +121,10 @@ TEST_F(ShapePresets, SaveAllWritesChangedPresetsAndAFailureStaysUnsaved) {
 TEST_F(ShapePresets, NewStoresTheWindowsShapeUnderTheName) {
 	studio->set_entry("preset_name_entry", "");
 	click("preset_new");
-	EXPECT_EQ(last_question(), "Please enter a preset name");
+	EXPECT_EQ(responder->last_question(), "Please enter a preset name");
 	studio->set_entry("preset_name_entry", "Tree");
 	click("preset_new");
-	EXPECT_EQ(last_question(), "Please open the shape info window first");
+	EXPECT_EQ(responder->last_question(), "Please open the shape info window first");
 	EXPECT_STREQ(studio->get_text_entry("preset_name_entry"), "");
 	EXPECT_TRUE(presets().get_presets().empty());
 
@@ -186,7 +161,7 @@ TEST_F(ShapePresets, NewStoresTheWindowsShapeUnderTheName) {
 	studio->set_spin("shinfo_shape", -1, false);
 	studio->set_entry("preset_name_entry", "Rock");
 	click("preset_new");
-	EXPECT_EQ(last_question(), "Invalid shape number");
+	EXPECT_EQ(responder->last_question(), "Invalid shape number");
 	EXPECT_FALSE(presets().find("Rock")->has("shape_number"));
 	studio->fill_presets_list();
 	EXPECT_EQ(rows()[1].number, "");
@@ -207,15 +182,15 @@ TEST_F(ShapePresets, ApplyCopiesTheTemplateAndKeepsTheOldestBackup) {
 	presets().create("Empty");
 
 	click("preset_apply");
-	EXPECT_EQ(last_question(), "Please select a preset to apply");
+	EXPECT_EQ(responder->last_question(), "Please select a preset to apply");
 	studio->fill_presets_list();
 	select(0);
 	click("preset_apply");
-	EXPECT_EQ(last_question(), "Please open the shape info window first");
+	EXPECT_EQ(responder->last_question(), "Please open the shape info window first");
 	show_window(700, &target);
 	select(0);
 	click("preset_apply"); // answered neither Yes nor No
-	EXPECT_EQ(last_question(), "Apply this preset to the current shape?");
+	EXPECT_EQ(responder->last_question(), "Apply this preset to the current shape?");
 	EXPECT_EQ(target.weight, 11);
 	EXPECT_FALSE(studio->shape_info_backup);
 
@@ -223,7 +198,7 @@ TEST_F(ShapePresets, ApplyCopiesTheTemplateAndKeepsTheOldestBackup) {
 	responder->answer_choice(0);
 	select(0);
 	click("preset_apply");
-	EXPECT_EQ(last_question(), "Apply this preset to the current shape?");
+	EXPECT_EQ(responder->last_question(), "Apply this preset to the current shape?");
 	EXPECT_EQ(responder->asked().back().buttons, (std::vector<std::string>{"Yes", "No"}));
 	EXPECT_EQ(target.weight, 22);
 	EXPECT_TRUE(target.armor);
@@ -254,7 +229,8 @@ TEST_F(ShapePresets, ApplyCopiesTheTemplateAndKeepsTheOldestBackup) {
 	studio->set_spin("preset_apply_shape_spin", 1999);
 	responder->answer_choice(0);
 	click("preset_apply_from_shape");
-	EXPECT_EQ(last_question(), "Apply shape #1999 properties to the current shape #700?");
+	EXPECT_EQ(responder->last_question(),
+	          "Apply shape #1999 properties to the current shape #700?");
 	EXPECT_EQ(target.weight, shapes->info_for_shape(1999).weight);
 	EXPECT_EQ(&shapes->info_for_shape(1999), &shapes->info_for_shape(1998)) << "no entry made";
 	// "No" changes nothing.
@@ -305,7 +281,7 @@ TEST_F(ShapePresets, CloneRenameAndDelete) {
 		if (s.answer == "-") {
 			responder->answer_choice(-1);
 		} else {
-			answer_text(s.answer);
+			responder->answer_text(s.answer);
 		}
 		click(s.button);
 		EXPECT_EQ(responder->asked().back().text, s.question);
@@ -324,7 +300,7 @@ TEST_F(ShapePresets, CloneRenameAndDelete) {
 	responder->answer_choice(1);
 	select(1);
 	click("preset_delete");
-	EXPECT_EQ(last_question(), "Are you sure you want to delete preset 'Rock'?");
+	EXPECT_EQ(responder->last_question(), "Are you sure you want to delete preset 'Rock'?");
 	EXPECT_EQ(presets().get_presets().size(), 3u);
 	responder->answer_choice(0);
 	select(1);
@@ -341,7 +317,7 @@ TEST_F(ShapePresets, CloneRenameAndDelete) {
 	      std::pair{"preset_delete", "Please select a preset to delete"},
 	      std::pair{"preset_export", "Please select a preset to export"}}) {
 		click(button);
-		EXPECT_EQ(last_question(), message);
+		EXPECT_EQ(responder->last_question(), message);
 	}
 }
 
@@ -356,7 +332,7 @@ TEST_F(ShapePresets, ExportAndImport) {
 	// flags stay.
 	const std::string exported = home.file("tree.pre");
 	select(0);
-	answer_file(exported);
+	responder->answer_path(exported);
 	click("preset_export");
 	const Question& save = responder->asked()[responder->asked().size() - 2];
 	EXPECT_EQ(save.kind, Question_kind::save_file);
@@ -364,21 +340,21 @@ TEST_F(ShapePresets, ExportAndImport) {
 	EXPECT_EQ(save.filter_name, "Preset files (*.pre)");
 	EXPECT_EQ(save.filter_pattern, "*.pre");
 	EXPECT_EQ(save.start_folder, get_system_path("<PATCH>"));
-	EXPECT_EQ(last_question(), "Preset exported successfully");
+	EXPECT_EQ(responder->last_question(), "Preset exported successfully");
 	EXPECT_EQ(read_whole_file(exported), tree_file);
 	EXPECT_EQ(read_whole_file(patch_file("shapes.vga.pre")), game_file);
 	EXPECT_FALSE(studio->shape_presets_modified());
 	// A file that cannot be written.
 	select(0);
-	answer_file(home.file("no/such/folder/x.pre"));
+	responder->answer_path(home.file("no/such/folder/x.pre"));
 	click("preset_export");
-	EXPECT_EQ(last_question(), "Failed to export preset");
+	EXPECT_EQ(responder->last_question(), "Failed to export preset");
 
 	// Import twice: one "Tree imported", with the file's data.
 	for (int i = 0; i < 2; i++) {
-		answer_file(exported);
+		responder->answer_path(exported);
 		click("preset_import");
-		EXPECT_EQ(last_question(), "Presets imported successfully");
+		EXPECT_EQ(responder->last_question(), "Presets imported successfully");
 	}
 	EXPECT_EQ(responder->asked()[responder->asked().size() - 2].text, "Import Presets File");
 	ASSERT_EQ(presets().get_presets().size(), 2u);
@@ -389,9 +365,9 @@ TEST_F(ShapePresets, ExportAndImport) {
 
 	// Not a presets file.
 	write_whole_file(home.file("bad.pre"), std::string("ZorelStudio shape presetsX") + '\0');
-	answer_file(home.file("bad.pre"));
+	responder->answer_path(home.file("bad.pre"));
 	click("preset_import");
-	EXPECT_EQ(last_question(), "This is not a Shape preset. Import aborted.");
+	EXPECT_EQ(responder->last_question(), "This is not a Shape preset. Import aborted.");
 	EXPECT_EQ(responder->asked().back().detail,
 	          "File " + home.file("bad.pre") + " is not of type presets");
 	EXPECT_EQ(presets().get_presets().size(), 2u);

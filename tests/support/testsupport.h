@@ -1,10 +1,12 @@
 // Helpers shared by the tests: a temporary folder that is removed with its
-// contents, whole-file reads and writes, and small archives.
+// contents, whole-file reads and writes, small archives, a stream that
+// fails and a capture of std::cerr.
 #ifndef ZOREL_TESTS_SUPPORT_H
 #define ZOREL_TESTS_SUPPORT_H
 
 #include <cstdint>
 #include <iostream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +38,18 @@ std::string make_flex(const std::vector<std::string>& entries);
 
 // "08 07 0a" -> bytes: pairs of hexadecimal digits, anything else ignored.
 std::vector<std::uint8_t> hex(const std::string& text);
+
+// An output stream whose every write fails, as on a full disk.
+class Failing_ostream : public std::ostream {
+public:
+	Failing_ostream() : std::ostream(&buf) {}
+
+private:
+	struct Failing_buf : std::streambuf {
+		int_type overflow(int_type) override { return traits_type::eof(); }
+	};
+	Failing_buf buf;
+};
 
 // Collects what std::cerr receives while it lives.
 struct Cerr_capture {

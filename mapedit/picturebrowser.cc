@@ -1,0 +1,243 @@
+#include "mapedit/picturebrowser.h"
+
+#include "mapedit/shapegroup.h"
+#include "mapedit/studio.h"
+#include "mapedit/zoom.h"
+#include "shapes/vgafile.h"
+
+namespace {
+	Picture_browser* self(gpointer user) {
+		return static_cast<Picture_browser*>(user);
+	}
+
+	void on_vscroll(GtkAdjustment* adj, gpointer user) {
+		self(user)->vscrolled(int(gtk_adjustment_get_value(adj)));
+	}
+
+	void on_hscroll(GtkAdjustment* adj, gpointer user) {
+		self(user)->hscrolled(int(gtk_adjustment_get_value(adj)));
+	}
+} // namespace
+
+Picture_browser::Picture_browser(Vga_file* shapes, const std::uint8_t* palette, int spacing,
+                                 Shape_group* grp, Shape_file_info* file)
+    : Object_browser(grp, file), Shape_draw(shapes, palette, gtk_drawing_area_new()),
+      layout(spacing) {}
+
+Picture_browser::~Picture_browser() {
+	// The drawing area goes with the widget; the drawer must not paint it.
+	drawing_area = nullptr;
+	widget.reset();
+}
+
+// --- The panel ---------------------------------------------------------------------------
+
+GtkWidget* Picture_browser::create_panel(int width, int height, GtkAdjustment* vadj,
+                                         const Area_signals& signals, int extra_events) {
+	GtkWidget* area       = get_drawing_area();
+	GtkWidget* status_row = create_drawing_panel(area, width, height, vadj, extra_events);
+	connect_drawing_area(area, this, signals);
+	g_signal_connect(vadj, "value-changed", G_CALLBACK(on_vscroll), this);
+	return status_row;
+}
+
+GtkWidget* Picture_browser::create_frames_panel(int width, int height, int count,
+                                                const Area_signals& signals) {
+	GtkAdjustment* vadj       = gtk_adjustment_new(0, 0, double((count + 3) / 4), 1, 1, 1);
+	GtkWidget*     status_row = create_panel(width, height, vadj, signals, GDK_KEY_PRESS_MASK);
+	add_frames_scrollbar(G_CALLBACK(on_hscroll), this);
+	return status_row;
+}
+
+GtkWidget* Picture_browser::create_cells_panel(int width, int height, int count,
+                                               const Area_signals& signals, int extra_events) {
+	GtkAdjustment* vadj = gtk_adjustment_new(0, 0, double(count) * 130, 1, 4, 1);
+	return create_panel(width, height, vadj, signals, extra_events);
+}
+
+// --- Layout, scrolling and drawing ---------------------------------------------------------
+
+void Picture_browser::lay_out_cells(int count, int cell_size, bool keep_selection_visible) {
+	const int    anchor = layout.anchor(selected);
+	Picture_flow flow(layout, view_width());
+	for (int i = 0; i < count; i++) {
+		flow.add(group ? (*group)[i] : i, 0, cell_size, cell_size);
+	}
+	flow.finish();
+	drop_lost_selection();
+	scroll_after_layout(anchor, keep_selection_visible);
+}
+
+void Picture_browser::drop_lost_selection() {
+	if (selected >= layout.entry_count()) {
+		selected = -1;
+		cleared_selection();
+	}
+}
+
+void Picture_browser::scroll_after_layout(int anchor, bool keep_visible) {
+	if (!vscroll) {
+		return;
+	}
+	set_scroll_ranges(layout, zoom(), frames_mode, view_width());
+	if (keep_visible) {
+		scroll_into_view(anchor);
+		if (frames_mode) {
+			scroll_frame_into_view();
+		}
+	}
+}
+
+void Picture_browser::scroll_into_view(int index) {
+	scroll_to_entry(layout, index, zoom());
+}
+
+void Picture_browser::scroll_frame_into_view() {
+	if (selected >= 0 && selected < layout.entry_count()) {
+		const int shape = shape_of(layout.entries()[std::size_t(selected)].shape);
+		scroll_to_frame(layout, vga_file->get_shape_all_frames(shape), view_width());
+	}
+}
+
+void Picture_browser::set_frames_shown(bool on) {
+	frames_mode = on;
+	gtk_widget_set_visible(hscroll, on);
+	const int anchor_id = layout.id_at(layout.anchor(selected));
+	selected            = -1;
+	reset_layout(true);
+	render();
+	if (anchor_id >= 0) {
+		const int found = layout.find_entry(anchor_id, group == nullptr);
+		if (found >= 0) {
+			scroll_into_view(found);
+		}
+	}
+}
+
+void Picture_browser::vscrolled(int value) {
+	layout.scroll_to(value);
+	render();
+	show_status();
+}
+
+void Picture_browser::hscrolled(int value) {
+	layout.set_hscroll(value);
+	render();
+}
+
+void Picture_browser::configured() {
+	Shape_draw::configure();
+	const bool resized = keep_area_size(get_drawing_area());
+	if (resized) {
+		reset_layout(true);
+	}
+	render();
+	if (resized) {
+		show_status();
+	}
+	enable_drops();
+}
+
+void Picture_browser::show(int x, int y, int w, int h) {
+	Shape_draw::show(x, y, w, h);
+	outline_selection(drawing_context, outline_color, zoom(), layout);
+}
+
+// --- Selection, drops and messages -----------------------------------------------------
+
+int Picture_browser::get_selected_id() {
+	return layout.id_at(selected);
+}
+
+int Picture_browser::entry_at_pointer(double x, double y, int view_height) const {
+	const int z = zoom();
+	return layout.entry_at(to_logical(int(x), z), to_logical(int(y), z), view_height);
+}
+
+int Picture_browser::press_select(int button, double x, double y, int view_height) {
+	const int hit = entry_at_pointer(x, y, view_height);
+	if (hit >= 0) {
+		select(hit);
+		render();
+	} else if (button == 1) {
+		if (selected >= 0) {
+			selected = -1;
+			cleared_selection();
+			render();
+		}
+		show_status();
+	}
+	return hit;
+}
+
+void Picture_browser::take_group_drops(Drag_target_info kind,
+                                       std::optional<int> (*accept)(const Drop_data&)) {
+	group_drop_kind   = kind;
+	accept_group_drop = accept;
+}
+
+void Picture_browser::enable_drops() {
+	if (group && accept_group_drop) {
+		enable_drop_target(get_drawing_area(), group_drop_kind);
+	}
+}
+
+bool Picture_browser::dropped(const Drop_data& drop) {
+	if (!group || !accept_group_drop) {
+		return false;
+	}
+	const std::optional<int> id = accept_group_drop(drop);
+	if (!id) {
+		return false;
+	}
+	group->add(*id);
+	reset_layout(true);
+	render();
+	return true;
+}
+
+bool Picture_browser::send(Server_message_type type, const std::uint8_t* data, int len) {
+	if (sender) {
+		return sender(int(type), data, len) >= 0;
+	}
+	ZorelStudio* studio = ZorelStudio::get_instance();
+	return studio && studio->send_to_server(type, data, len);
+}
+
+// --- The frame controls --------------------------------------------------------------------
+
+namespace {
+	GtkWidget* pack(GtkWidget* row, GtkWidget* w, const Frame_controls::Place& p) {
+		with_margins(w, p.start, p.end, p.top, p.bottom);
+		gtk_box_pack_start(GTK_BOX(row), w, FALSE, FALSE, guint(p.padding));
+		return w;
+	}
+} // namespace
+
+void Frame_controls::add_to(GtkWidget* row, const Spacing& spacing, GCallback on_frame,
+                            GCallback on_toggle, gpointer user) {
+	GtkWidget* label = pack(row, gtk_label_new("Frame:"), spacing.label);
+	adjustment       = gtk_adjustment_new(0, 0, 16, 1, 0, 0);
+	frame_spin       = gtk_spin_button_new(adjustment, 1, 0);
+	name_control(label, frame_spin);
+	gtk_widget_set_sensitive(frame_spin, FALSE);
+	g_signal_connect(frame_spin, "value-changed", on_frame, user);
+	pack(row, frame_spin, spacing.spin);
+	frames_toggle = gtk_toggle_button_new_with_label("Frames");
+	g_signal_connect(frames_toggle, "toggled", on_toggle, user);
+	pack(row, frames_toggle, spacing.toggle);
+}
+
+void Frame_controls::set_spin(int upper, int value, bool sensitive) {
+	busy = true;
+	gtk_adjustment_set_upper(adjustment, upper);
+	gtk_adjustment_set_value(adjustment, value);
+	gtk_widget_set_sensitive(frame_spin, sensitive);
+	busy = false;
+}
+
+void Frame_controls::set_toggle(bool active) {
+	busy = true;
+	gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(frames_toggle), active);
+	busy = false;
+}
