@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <type_traits>
 
 using std::int64_t;
 using std::uint8_t;
@@ -14,14 +13,6 @@ namespace {
 	// Line clipping multiplies coordinate differences of two ints, which can
 	// need more than 64 bits; the products are formed in 128.
 	__extension__ typedef __int128 Wide;
-
-	inline int read_u16(const uint8_t* p) {
-		return p[0] | (p[1] << 8);
-	}
-
-	inline int read_s16(const uint8_t* p) {
-		return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
-	}
 
 	int sign_of(Wide v) {
 		return v < 0 ? -1 : (v > 0 ? 1 : 0);
@@ -435,339 +426,24 @@ void Image_buffer8::draw_beveled_box(int x, int y, int w, int h, int dpth, uint8
 
 // --- RLE painters ------------------------------------------------------------
 
-namespace {
-	// Blocks are mostly a few pixels long: a library call per block costs
-	// more than the pixels. These move n bytes with at most two fixed-size
-	// (possibly overlapping) moves per 16 bytes, and never touch a byte
-	// outside [to, to + n).
-	template <std::size_t N> inline void move_fixed(uint8_t* to, const uint8_t* from) {
-		std::memcpy(to, from, N);
-	}
-
-	inline void copy_bytes(uint8_t* to, const uint8_t* from, std::size_t n) {
-		if (n >= 16) {
-			if (n > 128) {
-				std::memcpy(to, from, n);
-				return;
-			}
-			for (std::size_t i = 0; i + 16 < n; i += 16) {
-				move_fixed<16>(to + i, from + i);
-			}
-			move_fixed<16>(to + n - 16, from + n - 16);
-		} else if (n >= 8) {
-			move_fixed<8>(to, from);
-			move_fixed<8>(to + n - 8, from + n - 8);
-		} else if (n >= 4) {
-			move_fixed<4>(to, from);
-			move_fixed<4>(to + n - 4, from + n - 4);
-		} else if (n >= 2) {
-			move_fixed<2>(to, from);
-			move_fixed<2>(to + n - 2, from + n - 2);
-		} else if (n == 1) {
-			*to = *from;
-		}
-	}
-
-	inline void fill_bytes(uint8_t* to, uint8_t c, std::size_t n) {
-		if (n > 128) {
-			std::memset(to, c, n);
-			return;
-		}
-		// Sixteen copies of the colour to store from.
-		const std::uint64_t word       = c * 0x0101010101010101ull;
-		const std::uint64_t pattern[2] = {word, word};
-		const auto*         from       = reinterpret_cast<const uint8_t*>(pattern);
-		if (n >= 16) {
-			for (std::size_t i = 0; i + 16 < n; i += 16) {
-				move_fixed<16>(to + i, from);
-			}
-			move_fixed<16>(to + n - 16, from);
-		} else {
-			copy_bytes(to, from, n);
-		}
-	}
-
-	struct Plain_pixels {
-		void fill(uint8_t* to, uint8_t c, int n) const { fill_bytes(to, c, n); }
-		void copy(uint8_t* to, const uint8_t* from, int n) const { copy_bytes(to, from, n); }
-	};
-
-	struct Remapped_pixels {
-		const uint8_t* trans;
-		void           fill(uint8_t* to, uint8_t c, int n) const { fill_bytes(to, trans[c], n); }
-		void           copy(uint8_t* to, const uint8_t* from, int n) const {
-			          for (int i = 0; i < n; i++) {
-				          to[i] = trans[from[i]];
-            }
-		}
-	};
-
-	// Colours first .. 254 blend with what lies under them through their
-	// table; the others are painted unchanged. count = 255 - first >= 1.
-	struct Translucent_pixels {
-		const uint8_t* xforms;
-		int            first;
-		unsigned       count;
-
-		void fill(uint8_t* to, uint8_t c, int n) const {
-			const unsigned k = unsigned(c) - unsigned(first);
-			if (k >= count) {
-				fill_bytes(to, c, n);
-				return;
-			}
-			const uint8_t* table = xforms + std::size_t(k) * 256;
-			for (int i = 0; i < n; i++) {
-				to[i] = table[to[i]];
-			}
-		}
-		void copy(uint8_t* to, const uint8_t* from, int n) const {
-			for (int i = 0; i < n; i++) {
-				// A select, not a branch: colours outside the range look up
-				// table 0 and keep their own value.
-				const unsigned k     = unsigned(from[i]) - unsigned(first);
-				const bool     blend = k < count;
-				const uint8_t  mixed = xforms[std::size_t(blend ? k : 0) * 256 + to[i]];
-				to[i]                = blend ? mixed : from[i];
-			}
-		}
-	};
-
-	// Sixteen pixels as one value (a compiler extension that every target
-	// supports, with plain code where it has no vector unit).
-	typedef uint8_t Pixels16 __attribute__((vector_size(16)));
-
-	inline Pixels16 load16(const uint8_t* p) {
-		Pixels16 v;
-		std::memcpy(&v, p, sizeof v);
-		return v;
-	}
-
-	inline void store16(uint8_t* p, Pixels16 v) {
-		std::memcpy(p, &v, sizeof v);
-	}
-
-	inline Pixels16 splat16(uint8_t c) {
-		Pixels16 v;
-		std::memset(&v, c, sizeof v);
-		return v;
-	}
-
-	// The longest block the wide painter writes in one step.
-	constexpr int wide_block = 32;
-
-	// Paints the blocks of an encoded scan line of count pixels at to,
-	// every block with the same two 16-byte stores and no branch on its
-	// kind or length: a block writes 32 bytes from its start, and what lies
-	// beyond its end is written over by the next block, or put back after
-	// the line (the 32 bytes after it are saved first). The caller ensures
-	// that the 32 bytes after the line lie inside the pixels and that 32
-	// bytes can be read after every block header before rle_end; longer
-	// blocks take the exact moves. Returns the byte after the line.
-	const uint8_t* paint_blocks_wide(uint8_t* to, const uint8_t* rle, const uint8_t* rle_end,
-	                                 int count) {
-		uint8_t*       tail  = to + count;
-		const Pixels16 save0 = load16(tail);
-		const Pixels16 save1 = load16(tail + 16);
-		for (int left = count; left > 0;) {
-			const int  b   = *rle++;
-			const int  m   = b >> 1;
-			const bool run = b & 1;
-			if (m <= wide_block && rle_end - rle >= wide_block) {
-				const Pixels16 is_run = splat16(run ? 0xff : 0);
-				const Pixels16 colour = splat16(rle[0]);
-				store16(to, (colour & is_run) | (load16(rle) & ~is_run));
-				store16(to + 16, (colour & is_run) | (load16(rle + 16) & ~is_run));
-			} else if (run) {
-				fill_bytes(to, *rle, m);
-			} else {
-				copy_bytes(to, rle, m);
-			}
-			rle += run ? 1 : m;
-			to += m;
-			left -= m;
-		}
-		store16(tail, save0);
-		store16(tail + 16, save1);
-		return rle;
-	}
-
-	// The same for a line whose blocks need no test of their own: while
-	// every block paints at least one pixel, a line of count pixels takes
-	// at most 2 * count bytes, so 2 * count + 32 readable bytes after the
-	// line's start cover every 32-byte read; the caller ensures them. A
-	// block longer than 32 pixels goes on in 16-byte steps. A block of no
-	// pixels breaks that bound: the rest of the line takes the tested
-	// painter above.
-	const uint8_t* paint_line_wide(uint8_t* to, const uint8_t* rle, const uint8_t* rle_end,
-	                               int count) {
-		uint8_t*       tail  = to + count;
-		const Pixels16 save0 = load16(tail);
-		const Pixels16 save1 = load16(tail + 16);
-		int            left  = count;
-		while (left > 0) {
-			const int  b   = *rle;
-			const int  m   = b >> 1;
-			const bool run = b & 1;
-			if (m == 0) {
-				break;
-			}
-			rle++;
-			const Pixels16 is_run = splat16(run ? 0xff : 0);
-			const Pixels16 colour = splat16(rle[0]);
-			store16(to, (colour & is_run) | (load16(rle) & ~is_run));
-			store16(to + 16, (colour & is_run) | (load16(rle + 16) & ~is_run));
-			for (int i = wide_block; i < m; i += 16) {
-				store16(to + i, (colour & is_run) | (load16(rle + i) & ~is_run));
-			}
-			rle += run ? 1 : m;
-			to += m;
-			left -= m;
-		}
-		store16(tail, save0);
-		store16(tail + 16, save1);
-		return left > 0 ? paint_blocks_wide(to, rle, rle_end, left) : rle;
-	}
-
-	// Copies count bytes in 32-byte steps; the 32 bytes after to + count
-	// are saved and put back, those after from + count must be readable.
-	void copy_line_wide(uint8_t* to, const uint8_t* from, int count) {
-		uint8_t*       tail  = to + count;
-		const Pixels16 save0 = load16(tail);
-		const Pixels16 save1 = load16(tail + 16);
-		for (int i = 0; i < count; i += wide_block) {
-			store16(to + i, load16(from + i));
-			store16(to + i + 16, load16(from + i + 16));
-		}
-		store16(tail, save0);
-		store16(tail + 16, save1);
-	}
-
-	// Steps over the blocks of an encoded scan line of count pixels.
-	inline const uint8_t* skip_blocks(const uint8_t* rle, int count) {
-		for (int left = count; left > 0;) {
-			const int b = *rle++;
-			const int m = b >> 1;
-			rle += (b & 1) ? 1 : m;
-			left -= m;
-		}
-		return rle;
-	}
-} // namespace
-
-// Clipping is decided once per scan line: lines wholly inside the clip
-// rectangle are painted block by block without a test, the others take
-// the clipped loop. A block of no pixels is sound data (the frame reader
-// accepts it): it is stepped over, not taken as the end of the frame.
-template <typename Pixel_op>
-void Image_buffer8::paint_rle(int x, int y, const uint8_t* rle, const uint8_t* rle_end,
-                              Pixel_op op) {
-	if (!rle) {
-		return;
-	}
-	// The wide painter may write 32 bytes past a line (then puts them back),
-	// so only where they lie inside the pixels.
-	const uint8_t* wide_end =
-	        height > 0 ? bits + int64_t(height - 1) * line_width + width - wide_block : bits;
-	const int64_t cl = clipx;
-	const int64_t cr = int64_t(clipx) + clipw; // One past the right end.
-	const int64_t ct = clipy;
-	const int64_t cb = int64_t(clipy) + cliph;
-	int           word;
-	while ((word = read_u16(rle)) != 0) {
-		const int     count   = word >> 1;
-		const bool    encoded = word & 1;
-		const int64_t x0      = int64_t(x) + read_s16(rle + 2);
-		const int64_t y0      = int64_t(y) + read_s16(rle + 4);
-		rle += 6;
-		const bool visible = y0 >= ct && y0 < cb && x0 < cr && x0 + count > cl;
-		const bool inside  = x0 >= cl && x0 + count <= cr;
-		if (!encoded) {
-			if constexpr (std::is_same_v<Pixel_op, Plain_pixels>) {
-				if (visible && inside && rle_end && rle_end - rle >= count + wide_block &&
-				    bits + y0 * line_width + x0 + count <= wide_end) {
-					copy_line_wide(bits + y0 * line_width + x0, rle, count);
-					rle += count;
-					continue;
-				}
-			}
-			if (visible) {
-				const int64_t from = std::max(x0, cl);
-				const int64_t to   = std::min(x0 + count, cr);
-				op.copy(bits + y0 * line_width + from, rle + (from - x0),
-				        static_cast<int>(to - from));
-			}
-			rle += count;
-			continue;
-		}
-		if (!visible) {
-			rle = skip_blocks(rle, count);
-			continue;
-		}
-		uint8_t* row = bits + y0 * line_width;
-		if (inside) {
-			uint8_t* to = row + x0;
-			if constexpr (std::is_same_v<Pixel_op, Plain_pixels>) {
-				if (rle_end && to + count <= wide_end) {
-					rle = rle_end - rle >= 2 * int64_t(count) + wide_block
-					              ? paint_line_wide(to, rle, rle_end, count)
-					              : paint_blocks_wide(to, rle, rle_end, count);
-					continue;
-				}
-			}
-			for (int left = count; left > 0;) {
-				const int b = *rle++;
-				const int m = b >> 1;
-				if (b & 1) {
-					op.fill(to, *rle, m);
-					rle++;
-				} else {
-					op.copy(to, rle, m);
-					rle += m;
-				}
-				to += m;
-				left -= m;
-			}
-			continue;
-		}
-		int64_t cx = x0;
-		for (int left = count; left > 0;) {
-			const int  b   = *rle++;
-			const int  m   = b >> 1;
-			const bool run = b & 1;
-			if (m != 0 && cx < cr && cx + m > cl) {
-				const int64_t from = std::max(cx, cl);
-				const int64_t to   = std::min(cx + m, cr);
-				if (run) {
-					op.fill(row + from, *rle, static_cast<int>(to - from));
-				} else {
-					op.copy(row + from, rle + (from - cx), static_cast<int>(to - from));
-				}
-			}
-			rle += run ? 1 : m;
-			cx += m;
-			left -= m;
-		}
-	}
+Rle_canvas Image_buffer8::rle_canvas() const {
+	return {bits, width, height, line_width, clipx, clipy, clipw, cliph};
 }
 
 void Image_buffer8::paint_rle8(int x, int y, const uint8_t* rle) {
-	paint_rle(x, y, rle, nullptr, Plain_pixels{});
+	paint_rle_plain(rle_canvas(), x, y, rle, nullptr, 0);
 }
 
-void Image_buffer8::paint_rle8(int x, int y, const uint8_t* rle, std::size_t len) {
-	paint_rle(x, y, rle, rle ? rle + len : nullptr, Plain_pixels{});
+void Image_buffer8::paint_rle8(int x, int y, const uint8_t* rle, std::size_t len,
+                               std::size_t middle) {
+	paint_rle_plain(rle_canvas(), x, y, rle, rle ? rle + len : nullptr, middle);
 }
 
 void Image_buffer8::paint_rle_remapped8(int x, int y, const uint8_t* rle, const uint8_t* trans) {
-	paint_rle(x, y, rle, nullptr, Remapped_pixels{trans});
+	paint_rle_remapped(rle_canvas(), x, y, rle, trans);
 }
 
 void Image_buffer8::paint_rle_translucent8(int x, int y, const uint8_t* rle, int first,
                                            const uint8_t* xforms) {
-	if (first >= 255) {
-		paint_rle(x, y, rle, nullptr, Plain_pixels{});
-		return;
-	}
-	paint_rle(x, y, rle, nullptr,
-	          Translucent_pixels{xforms, first, static_cast<unsigned>(255 - first)});
+	paint_rle_translucent(rle_canvas(), x, y, rle, first, xforms);
 }

@@ -5,6 +5,7 @@
 #define ZOREL_IMAGING_IBUF8_H
 
 #include "imaging/ibuf.h"
+#include "imaging/rlepaint.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -58,8 +59,12 @@ public:
 	// written unchanged.
 	void paint_rle8(int x, int y, const std::uint8_t* rle);
 	// The same for data of len bytes (its terminator included), which lets
-	// the painter read ahead inside them.
-	void paint_rle8(int x, int y, const std::uint8_t* rle, std::size_t len);
+	// the painter read ahead inside them. middle, when not 0, is the offset
+	// of a scan line that begins a row dividing the frame: every line before
+	// it lies on a row above, every line after it on that row or below; and
+	// no encoded line takes more than two bytes a pixel. The lines above and
+	// below that row are then painted side by side, which is faster.
+	void paint_rle8(int x, int y, const std::uint8_t* rle, std::size_t len, std::size_t middle = 0);
 	// The same with every colour c written as trans[c] (256 entries).
 	void paint_rle_remapped8(int x, int y, const std::uint8_t* rle, const std::uint8_t* trans);
 	// The same with colours first .. 254 blended with the pixel under them
@@ -74,9 +79,8 @@ private:
 	// Cuts a rectangle the same way; skipx and skipy are the columns and
 	// rows cut at the left and top.
 	bool clip_rect(int& x, int& y, int& w, int& h, int& skipx, int& skipy) const;
-	// rle_end, when known, bounds the data for reads ahead.
-	template <typename Pixel_op>
-	void paint_rle(int x, int y, const std::uint8_t* rle, const std::uint8_t* rle_end, Pixel_op op);
+	// The pixels and clip rectangle for the RLE painters.
+	Rle_canvas rle_canvas() const;
 	// Clips a source rectangle placed at (x, y) and hands each visible row
 	// to copy_row(to, from, width).
 	template <typename Row_op>

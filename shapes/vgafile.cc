@@ -99,26 +99,45 @@ namespace {
 
 	// Whether len bytes are a sound sequence of scan lines ending in the
 	// terminator: every read of the painters stays inside them. This is the
-	// one walk over a frame's bytes when it is read.
-	bool valid_rle(const uint8_t* d, size_t len) {
+	// one walk over a frame's bytes when it is read. On the way it finds
+	// where the painter may divide the frame (see Image_buffer8::paint_rle8):
+	// the first line past half the bytes that begins a row, when the lines
+	// come row by row from the top and none takes more than two bytes a
+	// pixel; else 0.
+	bool valid_rle(const uint8_t* d, size_t len, int& middle) {
 		const uint8_t* p   = d;
 		const uint8_t* end = d + len;
 		// A block takes at most 128 bytes: while that much is left, its
 		// bytes need no test of their own.
 		constexpr ptrdiff_t largest_block = 128;
+		const ptrdiff_t     half          = static_cast<ptrdiff_t>(len / 2);
+		bool                in_rows       = true;
+		bool                long_lines    = false;
+		int                 last_row      = std::numeric_limits<int>::min();
+		middle                            = 0;
 		for (;;) {
 			if (end - p < 2) {
 				return false;
 			}
 			const int word = read_u16(p);
 			if (word == 0) {
+				if (!in_rows || long_lines) {
+					middle = 0;
+				}
 				return true;
 			}
 			if (end - p < 6) {
 				return false;
 			}
+			const int row = read_s16(p + 4);
+			in_rows       = in_rows && row >= last_row;
+			if (!middle && row > last_row && p - d >= half) {
+				middle = static_cast<int>(p - d);
+			}
+			last_row = row;
 			p += 6;
-			int n = word >> 1;
+			const uint8_t* body = p;
+			int            n    = word >> 1;
 			if (!(word & 1)) {
 				if (end - p < n) {
 					return false;
@@ -148,6 +167,8 @@ namespace {
 				p += (b & 1) ? 1 : m;
 				n -= m;
 			}
+			// Only blocks of no pixels make a line longer.
+			long_lines = long_lines || p - body > 2 * ptrdiff_t(word >> 1);
 		}
 	}
 
@@ -305,6 +326,7 @@ Shape_frame::Shape_frame(const uint8_t* pixels, int w, int h, int xoff, int yoff
 		int  len   = 0;
 		auto bytes = encode_rle(pixels, w, h, xoff, yoff, len);
 		own_bytes(std::move(bytes), len);
+		find_middle();
 	} else {
 		VGA_CHECK(w == c_tilesize && h == c_tilesize);
 		take_bytes(pixels, c_tilesize * c_tilesize, nullptr);
@@ -319,6 +341,7 @@ Shape_frame::Shape_frame(std::unique_ptr<uint8_t[]>& pixels, int w, int h, int x
 		int  len   = 0;
 		auto bytes = encode_rle(pixels.get(), w, h, xoff, yoff, len);
 		own_bytes(std::move(bytes), len);
+		find_middle();
 	} else {
 		VGA_CHECK(w == c_tilesize && h == c_tilesize);
 		own_bytes(std::move(pixels), c_tilesize * c_tilesize);
@@ -333,6 +356,7 @@ void Shape_frame::set_empty() {
 }
 
 void Shape_frame::take_bytes(const uint8_t* bytes, size_t len, const Shared_bytes* keep) {
+	middle = 0;
 	if (keep) {
 		owned.reset();
 		shared      = *keep;
@@ -353,6 +377,7 @@ void Shape_frame::take_bytes(const uint8_t* bytes, size_t len, const Shared_byte
 }
 
 void Shape_frame::own_bytes(std::unique_ptr<uint8_t[]> bytes, int len) {
+	middle = 0;
 	shared.reset();
 	owned       = std::move(bytes);
 	data        = owned.get();
@@ -363,9 +388,16 @@ uint8_t* Shape_frame::writable_data() {
 	if (data && !owned) {
 		std::unique_ptr<uint8_t[]> copy(new uint8_t[data_length ? data_length : 1]);
 		std::memcpy(copy.get(), data, data_length);
+		const int same_middle = middle;
 		own_bytes(std::move(copy), data_length);
+		middle = same_middle;
 	}
 	return owned.get();
+}
+
+void Shape_frame::find_middle() {
+	int found = 0;
+	middle    = rle && data && valid_rle(data, static_cast<size_t>(data_length), found) ? found : 0;
 }
 
 bool Shape_frame::is_empty() const {
@@ -469,13 +501,16 @@ void Shape_frame::take_rle(const uint8_t* entry, size_t position, size_t length,
 		take_bytes(empty_scan_lines, 2, nullptr);
 		return;
 	}
-	const size_t len = length - 8;
-	if (len > static_cast<size_t>(std::numeric_limits<int>::max()) || !valid_rle(entry + 8, len)) {
+	const size_t len   = length - 8;
+	int          found = 0;
+	if (len > static_cast<size_t>(std::numeric_limits<int>::max()) ||
+	    !valid_rle(entry + 8, len, found)) {
 		bad_rle_data(position);
 		set_empty();
 		return;
 	}
 	take_bytes(entry + 8, len, keep);
+	middle = found;
 }
 
 std::unique_ptr<uint8_t[]> Shape_frame::encode_rle(const uint8_t* pixels, int w, int h, int xoff,
@@ -537,6 +572,7 @@ void Shape_frame::create_rle(const uint8_t* pixels, int w, int h) {
 	int  len   = 0;
 	auto bytes = encode_rle(pixels, w, h, xleft, yabove, len);
 	own_bytes(std::move(bytes), len);
+	find_middle();
 }
 
 std::unique_ptr<Shape_frame> Shape_frame::reflect() const {
@@ -596,6 +632,7 @@ std::unique_ptr<Shape_frame> Shape_frame::reflect() const {
 		int  len   = 0;
 		auto bytes = encode_rle(scratch.get_bits(), w, h, -x0, -y0, len);
 		out->own_bytes(std::move(bytes), len);
+		out->find_middle();
 	} catch (const zorel_exception&) {
 		return nullptr;
 	}
@@ -640,13 +677,13 @@ void Shape_frame::paint(Image_buffer8* buf, int x, int y) const {
 	if (!rle) {
 		buf->copy8(data, c_tilesize, c_tilesize, x - c_tilesize, y - c_tilesize);
 	} else if (!rejected(buf, x, y)) {
-		buf->paint_rle8(x, y, data, static_cast<size_t>(data_length));
+		buf->paint_rle8(x, y, data, static_cast<size_t>(data_length), static_cast<size_t>(middle));
 	}
 }
 
 void Shape_frame::paint_rle(Image_buffer8* buf, int x, int y) const {
 	if (rle && data && !rejected(buf, x, y)) {
-		buf->paint_rle8(x, y, data, static_cast<size_t>(data_length));
+		buf->paint_rle8(x, y, data, static_cast<size_t>(data_length), static_cast<size_t>(middle));
 	}
 }
 
@@ -737,6 +774,8 @@ void Shape_frame::set_offset(int new_right, int new_below) {
 		write_u16(hdr, s.x + dx);
 		write_u16(hdr + 2, s.y + dy);
 	});
+	// The rows moved together, but a line's row wraps around at 16 bits.
+	find_middle();
 }
 
 int Shape_frame::get_first_pixel(int def) const {

@@ -140,6 +140,8 @@ private:
 	// rectangle, so that its scan lines need not be walked.
 	bool rejected(const Image_buffer8* buf, int x, int y) const;
 	void set_extents(int w, int h, int xoff, int yoff);
+	// Finds middle again for the frame's data as it is now.
+	void find_middle();
 
 	const std::uint8_t*             data = nullptr; // In owned, in shared, or the empty frame.
 	std::unique_ptr<std::uint8_t[]> owned;
@@ -150,6 +152,9 @@ private:
 	std::int16_t                    yabove      = 0;
 	std::int16_t                    ybelow      = 0;
 	bool                            rle         = false;
+	// Where the painter may divide the scan lines in two (see
+	// Image_buffer8::paint_rle8), 0 for nowhere; set with every new data.
+	int middle = 0;
 };
 
 class Shape {

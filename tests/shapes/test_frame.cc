@@ -572,7 +572,8 @@ namespace {
 
 	// A frame's scan-line bytes made by hand, with what the encoder never
 	// writes: blocks of no pixels, blocks up to 127 pixels, unencoded lines
-	// up to 300 pixels, lines starting anywhere in a 320 x 40 box.
+	// up to 300 pixels, lines starting anywhere in a 320 x 40 box (with
+	// in_rows, mostly row by row from the top, as a painter may divide them).
 	struct Random_scan_lines {
 		std::string bytes;
 		// Every pixel the lines paint, in order: (x, y, colour).
@@ -584,11 +585,16 @@ namespace {
 		to += static_cast<char>((v >> 8) & 0xff);
 	}
 
-	Random_scan_lines random_scan_lines(std::mt19937& rng) {
+	Random_scan_lines random_scan_lines(std::mt19937& rng, bool in_rows = false) {
 		Random_scan_lines out;
 		const int         lines = 1 + static_cast<int>(rng() % 40);
 		for (int l = 0; l < lines; l++) {
-			const int x = static_cast<int>(rng() % 320) - 20, y = static_cast<int>(rng() % 40);
+			const int x        = static_cast<int>(rng() % 320) - 20,
+			          random_y = static_cast<int>(rng() % 40);
+			// In rows, or in one frame in three twice over the same rows,
+			// which must be painted in order all the same.
+			const int row = lines % 3 == 1 ? l % ((lines + 1) / 2) : l;
+			const int y   = in_rows ? row * 2 / 3 : random_y;
 			if (rng() % 4 == 0) {
 				const int count = 1 + static_cast<int>(rng() % (rng() % 4 ? 40 : 300));
 				put16(out.bytes, count << 1);
@@ -604,9 +610,10 @@ namespace {
 			std::string blocks;
 			int         count = 0;
 			for (int b = 1 + static_cast<int>(rng() % 6); b > 0; b--) {
-				const int m =
-				        rng() % 6 == 0 ? 0 : 1 + static_cast<int>(rng() % (rng() % 4 ? 20 : 127));
-				const bool run = rng() % 2;
+				// Lines in rows have blocks of no pixels in one frame in three.
+				const bool empty = rng() % 6 == 0 && (!in_rows || lines % 3 == 0);
+				const int  m     = empty ? 0 : 1 + static_cast<int>(rng() % (rng() % 4 ? 20 : 127));
+				const bool run   = rng() % 2;
 				blocks += static_cast<char>((m << 1) | run);
 				for (int i = 0, c = static_cast<int>(rng() % 256); i < (run ? 1 : m); i++) {
 					if (!run) {
@@ -637,6 +644,42 @@ namespace {
 		return out;
 	}
 
+	// Paints rounds of random scan lines read as frames and compares each
+	// with the plain decoding.
+	void expect_painted_as_decoded(std::mt19937& rng, int rounds, bool in_rows) {
+		for (int round = 0; round < rounds; round++) {
+			const Random_scan_lines lines = random_scan_lines(rng, in_rows);
+			// The extents hold every line: the frame is never passed over whole.
+			std::string entry = bytes({620 & 0xff, 620 >> 8, 20, 0, 0, 0, 40, 0});
+			entry += lines.bytes;
+			IBufferDataView in(entry.data(), entry.size());
+			Shape_frame     frame;
+			frame.get_rle_shape(&in, 0, entry.size());
+			ASSERT_FALSE(frame.is_empty()) << "round " << round;
+			const int bw = 1 + static_cast<int>(rng() % 340), bh = 1 + static_cast<int>(rng() % 44);
+			const int x = static_cast<int>(rng() % 40) - 10, y = static_cast<int>(rng() % 10) - 5;
+			const int cx = static_cast<int>(rng() % 8), cy = static_cast<int>(rng() % 4);
+			const int cw = round % 2 ? bw : bw - cx - static_cast<int>(rng() % 8);
+			const int ch = round % 2 ? bh : bh - cy;
+			Image_buffer8             buf(bw, bh);
+			std::vector<std::uint8_t> want(static_cast<std::size_t>(bw) * bh);
+			for (int i = 0; i < bw * bh; i++) {
+				buf.get_bits()[i] = want[i] = static_cast<std::uint8_t>(i * 13 % 251);
+			}
+			buf.set_clip(cx, cy, cw, ch);
+			frame.paint(&buf, x, y);
+			for (const auto& [px0, py0, c] : lines.pixels) {
+				const int px = x + px0, py = y + py0;
+				if (px >= buf.get_clip_x() && px < buf.get_clip_x() + buf.get_clip_w() &&
+				    py >= buf.get_clip_y() && py < buf.get_clip_y() + buf.get_clip_h()) {
+					want[static_cast<std::size_t>(py) * bw + px] = static_cast<std::uint8_t>(c);
+				}
+			}
+			ASSERT_EQ(std::vector<std::uint8_t>(buf.get_bits(), buf.get_bits() + bw * bh), want)
+			        << "round " << round;
+		}
+	}
+
 } // namespace
 
 // The painter takes wide stores where a line lies well inside the buffer
@@ -644,35 +687,13 @@ namespace {
 // and no pixel outside the lines may change, whatever the clip.
 TEST(Shape_frame_painting, hand_made_scan_lines_paint_as_decoded_pixel_by_pixel) {
 	std::mt19937 rng(31);
-	for (int round = 0; round < 400; round++) {
-		const Random_scan_lines lines = random_scan_lines(rng);
-		// The extents hold every line: the frame is never passed over whole.
-		std::string entry = bytes({620 & 0xff, 620 >> 8, 20, 0, 0, 0, 40, 0});
-		entry += lines.bytes;
-		IBufferDataView in(entry.data(), entry.size());
-		Shape_frame     frame;
-		frame.get_rle_shape(&in, 0, entry.size());
-		ASSERT_FALSE(frame.is_empty()) << "round " << round;
-		const int     bw = 1 + static_cast<int>(rng() % 340), bh = 1 + static_cast<int>(rng() % 44);
-		const int     x = static_cast<int>(rng() % 40) - 10, y = static_cast<int>(rng() % 10) - 5;
-		const int     cx = static_cast<int>(rng() % 8), cy = static_cast<int>(rng() % 4);
-		const int     cw = round % 2 ? bw : bw - cx - static_cast<int>(rng() % 8);
-		const int     ch = round % 2 ? bh : bh - cy;
-		Image_buffer8 buf(bw, bh);
-		std::vector<std::uint8_t> want(static_cast<std::size_t>(bw) * bh);
-		for (int i = 0; i < bw * bh; i++) {
-			buf.get_bits()[i] = want[i] = static_cast<std::uint8_t>(i * 13 % 251);
-		}
-		buf.set_clip(cx, cy, cw, ch);
-		frame.paint(&buf, x, y);
-		for (const auto& [px0, py0, c] : lines.pixels) {
-			const int px = x + px0, py = y + py0;
-			if (px >= buf.get_clip_x() && px < buf.get_clip_x() + buf.get_clip_w() &&
-			    py >= buf.get_clip_y() && py < buf.get_clip_y() + buf.get_clip_h()) {
-				want[static_cast<std::size_t>(py) * bw + px] = static_cast<std::uint8_t>(c);
-			}
-		}
-		ASSERT_EQ(std::vector<std::uint8_t>(buf.get_bits(), buf.get_bits() + bw * bh), want)
-		        << "round " << round;
-	}
+	expect_painted_as_decoded(rng, 400, false);
+}
+
+// Lines that come row by row are painted in two parts side by side where
+// the frame reader finds a row to divide them at (not where a block has no
+// pixels): the same pixels.
+TEST(Shape_frame_painting, scan_lines_in_rows_paint_as_decoded_pixel_by_pixel) {
+	std::mt19937 rng(32);
+	expect_painted_as_decoded(rng, 400, true);
 }
