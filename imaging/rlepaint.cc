@@ -167,9 +167,11 @@ namespace {
 	ZOREL_WIDE const uint8_t* paint_block_wide(const uint8_t* rle, uint8_t*& to, int& left) {
 		typedef std::uint16_t Words __attribute__((vector_size(sizeof(V))));
 		typedef std::int8_t   Signed __attribute__((vector_size(sizeof(V))));
-		const int             b   = rle[0];
-		const int             m   = b >> 1;
-		const int             run = b & 1;
+		// In the width of a pointer: the next block's place is what the
+		// painter waits for, block after block.
+		const std::size_t b   = rle[0];
+		const std::size_t m   = b >> 1;
+		const bool        run = b & 1;
 		// The run bit moved to the top of every byte, then spread over it.
 		const Signed is_run = (Signed)((Words)(V{} + rle[0]) << 7) < 0;
 		const V      colour = V{} + rle[1];
@@ -179,14 +181,17 @@ namespace {
 			v = is_run ? colour : v;
 			store(to + i, v);
 		}
-		for (int i = wide_block; i < m; i += int(sizeof(V))) {
+		for (std::size_t i = wide_block; i < m; i += sizeof(V)) {
 			load(v, rle + 1 + (run ? 0 : i));
 			v = is_run ? colour : v;
 			store(to + i, v);
 		}
 		to += m;
-		left -= m;
-		return rle + 1 + (run ? 1 : m);
+		left -= static_cast<int>(m);
+		// Both places at once, and a choice between them.
+		const uint8_t* after_run = rle + 2;
+		const uint8_t* after_raw = rle + 1 + m;
+		return run ? after_run : after_raw;
 	}
 
 	// Paints the blocks of an encoded scan line of count pixels at to,

@@ -22,13 +22,11 @@ namespace {
 	}
 
 	GtkWindow* npc_window() {
-		GtkWidget* w = studio().get_widget("npc_window");
-		return w ? GTK_WINDOW(w) : nullptr;
+		return preset_commands::window("npc_window");
 	}
 
 	bool npc_window_shown() {
-		GtkWidget* w = studio().get_widget("npc_window");
-		return w && gtk_widget_get_visible(w);
+		return preset_commands::window_shown("npc_window");
 	}
 
 	std::string selected_name() {
@@ -76,14 +74,7 @@ namespace {
 	// The dialog asking for a preset's name, with old as its text; empty
 	// when cancelled.
 	std::string ask_name(const char* message, const std::string& old) {
-		Question q;
-		q.kind         = Question_kind::text;
-		q.text         = message;
-		q.buttons      = {"OK", "Cancel"};
-		q.initial_text = old;
-		q.parent       = npc_window();
-		const Answer a = ask_user(q);
-		return a.choice == 0 ? a.text : std::string();
+		return preset_commands::ask_name(message, old, npc_window(), {"OK", "Cancel"});
 	}
 
 	const Preset_commands<Npc_preset_file> commands = {
@@ -108,27 +99,12 @@ namespace {
 // --- The presets file ----------------------------------------------------------------
 
 void ZorelStudio::load_npc_presets() {
-	const std::string path = get_system_path("<PATCH>") + "/npcs.pre";
 	npc_presets.reset();
-	if (file_exists(path)) {
-		npc_presets = Npc_preset_file::read_new(path);
-	}
-	if (!npc_presets) {
-		npc_presets = std::make_unique<Npc_preset_file>(path);
-	}
+	npc_presets = Npc_preset_file::open(get_system_path("<PATCH>") + "/npcs.pre");
 }
 
 bool ZorelStudio::save_npc_presets() {
-	if (!npc_presets || !npc_presets->is_modified()) {
-		return true;
-	}
-	std::string reason;
-	if (!npc_presets->write(&reason)) {
-		alert_failure("Could not write the NPC presets to '" + npc_presets->get_path() + "'.",
-		              reason);
-		return false;
-	}
-	return true;
+	return preset_commands::save_changed(npc_presets.get(), "Could not write the NPC presets");
 }
 
 void ZorelStudio::update_npc_presets_list() {

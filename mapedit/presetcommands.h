@@ -1,13 +1,15 @@
 // The buttons every presets list has, written once for each kind of
 // presets file: clone, rename, delete, export of one preset and import of
 // a presets file. Each kind gives its texts, its list, its file and the
-// windows its dialogs belong to.
+// windows its dialogs belong to. Also the save of a game's presets file.
 #ifndef ZOREL_MAPEDIT_PRESETCOMMANDS_H
 #define ZOREL_MAPEDIT_PRESETCOMMANDS_H
 
 #include <gtk/gtk.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "files/utils.h"
 #include "mapedit/gobject_ptr.h"
@@ -42,6 +44,32 @@ template <class File> struct Preset_commands {
 };
 
 namespace preset_commands {
+
+	// The window of the builder id the presets belong to, null without
+	// one; whether it is shown.
+	inline GtkWindow* window(const char* id) {
+		GtkWidget* w = ZorelStudio::get_instance()->get_widget(id);
+		return w ? GTK_WINDOW(w) : nullptr;
+	}
+	inline bool window_shown(const char* id) {
+		GtkWidget* w = ZorelStudio::get_instance()->get_widget(id);
+		return w && gtk_widget_get_visible(w);
+	}
+
+	// The modal question for a preset's name, start its first text, over
+	// parent, with the buttons given (none: the default ones); empty when
+	// cancelled.
+	inline std::string ask_name(const char* question, const std::string& start, GtkWindow* parent,
+	                            std::vector<std::string> buttons = {}) {
+		Question q;
+		q.kind         = Question_kind::text;
+		q.text         = question;
+		q.buttons      = std::move(buttons);
+		q.initial_text = start;
+		q.parent       = parent;
+		const Answer a = ask_user(q);
+		return a.choice == 0 ? a.text : std::string();
+	}
 
 	// The name in column 0 of the list's selected row; empty without a
 	// selection (or for a row without a name).
@@ -185,6 +213,21 @@ namespace preset_commands {
 		}
 		c.refresh();
 		alert("%s", c.imported);
+	}
+
+	// Writes the game's presets when they changed. A failed write keeps
+	// them marked unsaved and is shown as what " to '<path>'." and the file
+	// layer's reason; false then, true otherwise.
+	template <class File> bool save_changed(File* file, const std::string& what) {
+		if (!file || !file->is_modified()) {
+			return true;
+		}
+		std::string reason;
+		if (!file->write(&reason)) {
+			alert_failure(what + " to '" + file->get_path() + "'.", reason);
+			return false;
+		}
+		return true;
 	}
 
 } // namespace preset_commands

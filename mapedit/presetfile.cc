@@ -9,6 +9,7 @@
 
 #include "files/databuf.h"
 #include "files/exceptions.h"
+#include "files/utils.h"
 
 namespace {
 	// A stored decimal value as a 32-bit number; fallback when the text is
@@ -220,6 +221,13 @@ Basic_preset_file<Format>::read_new(const std::string& path) {
 		return nullptr;
 	}
 	return file;
+}
+
+template <class Format>
+std::unique_ptr<Basic_preset_file<Format>>
+Basic_preset_file<Format>::open(const std::string& path) {
+	std::unique_ptr<Basic_preset_file> file = file_exists(path) ? read_new(path) : nullptr;
+	return file ? std::move(file) : std::make_unique<Basic_preset_file>(path);
 }
 
 // --- Shape presets -----------------------------------------------------

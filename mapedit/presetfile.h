@@ -90,6 +90,10 @@ public:
 	bool read(IDataSource& in);
 	// A new object read from path; null when read fails.
 	static std::unique_ptr<Basic_preset_file> read_new(const std::string& path);
+	// The presets of the file at path, read when it exists; a missing or
+	// unreadable file gives an empty list, which a save of changed presets
+	// then replaces. Never null.
+	static std::unique_ptr<Basic_preset_file> open(const std::string& path);
 
 	const std::vector<std::unique_ptr<Preset>>& get_presets() const { return presets; }
 	const std::string&                          get_path() const { return path; }

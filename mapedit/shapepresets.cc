@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "files/utils.h"
@@ -28,17 +29,38 @@ namespace {
 	enum Presets_column { name_column = 0, picture_column = 1, number_column = 2 };
 
 	GtkWindow* shape_window() {
-		GtkWidget* w = studio().get_widget("shape_window");
-		return w ? GTK_WINDOW(w) : nullptr;
+		return preset_commands::window("shape_window");
 	}
 
 	bool shape_window_shown() {
-		GtkWidget* w = studio().get_widget("shape_window");
-		return w && gtk_widget_get_visible(w);
+		return preset_commands::window_shown("shape_window");
 	}
 
 	std::string selected_preset_name() {
 		return preset_commands::selected_name("presets_list");
+	}
+
+	// The selected preset's number as the shown shape window takes it in;
+	// nothing without a selection (said with no_selection when given),
+	// without the shown window (said) or without a number.
+	std::optional<int> chosen_shape_number(const char* no_selection) {
+		const std::string name = selected_preset_name();
+		if (name.empty()) {
+			if (no_selection) {
+				alert("%s", no_selection);
+			}
+			return std::nullopt;
+		}
+		if (!shape_window_shown()) {
+			alert("Please open the shape info window first");
+			return std::nullopt;
+		}
+		const Shape_preset_file* file   = studio().get_shape_presets();
+		const Shape_preset*      preset = file ? file->find(name) : nullptr;
+		if (!preset || !preset->has("shape_number")) {
+			return std::nullopt;
+		}
+		return parse_num_entry_text(preset->get("shape_number").c_str(), -1);
 	}
 
 	// The preset's template shape, or -1 without one.
@@ -77,13 +99,7 @@ namespace {
 
 	// The modal question for a preset's name; empty when cancelled.
 	std::string ask_preset_name(const char* question, const std::string& start) {
-		Question q;
-		q.kind         = Question_kind::text;
-		q.text         = question;
-		q.initial_text = start;
-		q.parent       = shape_window();
-		const Answer a = ask_user(q);
-		return a.choice == 0 ? a.text : std::string();
+		return preset_commands::ask_name(question, start, shape_window());
 	}
 
 	const Preset_commands<Shape_preset_file> commands = {
@@ -107,31 +123,14 @@ namespace {
 // --- The game's presets file -------------------------------------------------------
 
 void ZorelStudio::load_shape_presets() {
-	const std::string path = get_system_path("<PATCH>") + "/shapes.vga.pre";
 	shape_presets.reset();
-	if (file_exists(path)) {
-		shape_presets = Shape_preset_file::read_new(path);
-	}
-	// A missing or unreadable file gives an empty list; a save of changed
-	// presets then replaces it.
-	if (!shape_presets) {
-		shape_presets = std::make_unique<Shape_preset_file>(path);
-	}
+	shape_presets = Shape_preset_file::open(get_system_path("<PATCH>") + "/shapes.vga.pre");
 }
 
 bool ZorelStudio::save_shape_presets() {
-	if (!shape_presets || !shape_presets->is_modified()) {
-		return true;
-	}
-	// A failed write keeps the presets marked unsaved, and says so: the
-	// close prompt will not close on it.
-	std::string reason;
-	if (!shape_presets->write(&reason)) {
-		alert_failure("Couldn't write the shape presets to '" + shape_presets->get_path() + "'.",
-		              reason);
-		return false;
-	}
-	return true;
+	// A failed write keeps the presets unsaved: the close prompt will not
+	// close on it.
+	return preset_commands::save_changed(shape_presets.get(), "Couldn't write the shape presets");
 }
 
 bool ZorelStudio::shape_presets_modified() const {
@@ -224,30 +223,16 @@ G_MODULE_EXPORT void on_preset_new_clicked(GtkButton*, gpointer) {
 }
 
 G_MODULE_EXPORT void on_preset_apply_clicked(GtkButton*, gpointer) {
-	ZorelStudio&      s    = studio();
-	const std::string name = selected_preset_name();
-	if (name.empty()) {
-		alert("Please select a preset to apply");
-		return;
-	}
-	if (!shape_window_shown()) {
-		alert("Please open the shape info window first");
-		return;
-	}
-	const Shape_preset* preset =
-	        s.get_shape_presets() ? s.get_shape_presets()->find(name) : nullptr;
-	if (!preset || !preset->has("shape_number")) {
-		return;
-	}
-	const int source = parse_num_entry_text(preset->get("shape_number").c_str(), -1);
-	if (source == s.get_num_entry("shinfo_shape")) {
+	ZorelStudio&             s      = studio();
+	const std::optional<int> source = chosen_shape_number("Please select a preset to apply");
+	if (!source || *source == s.get_num_entry("shinfo_shape")) {
 		return;
 	}
 	if (s.prompt("Apply this preset to the current shape?", "Yes", "No", nullptr, shape_window()) !=
 	    0) {
 		return;
 	}
-	s.copy_shape_info_from(source);
+	s.copy_shape_info_from(*source);
 }
 
 G_MODULE_EXPORT void on_preset_apply_from_shape_clicked(GtkButton*, gpointer) {
@@ -272,25 +257,15 @@ G_MODULE_EXPORT void on_preset_apply_from_shape_clicked(GtkButton*, gpointer) {
 
 G_MODULE_EXPORT void on_presets_list_row_activated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*,
                                                    gpointer) {
-	ZorelStudio&      s    = studio();
-	const std::string name = selected_preset_name();
-	if (name.empty()) {
-		return;
-	}
-	if (!shape_window_shown()) {
-		alert("Please open the shape info window first");
-		return;
-	}
-	const Shape_preset* preset =
-	        s.get_shape_presets() ? s.get_shape_presets()->find(name) : nullptr;
-	GtkWidget* spin = s.get_widget("shinfo_shape");
-	if (!preset || !preset->has("shape_number") || !spin) {
+	ZorelStudio&             s      = studio();
+	const std::optional<int> number = chosen_shape_number(nullptr);
+	GtkWidget*               spin   = s.get_widget("shinfo_shape");
+	if (!number || !spin) {
 		return;
 	}
 	// Only what is bound to the number follows (the main preview); the
 	// pages keep the information of the shape the window was opened for.
-	s.set_spin("shinfo_shape", parse_num_entry_text(preset->get("shape_number").c_str(), -1),
-	           gtk_widget_get_sensitive(spin));
+	s.set_spin("shinfo_shape", *number, gtk_widget_get_sensitive(spin));
 	gtk_widget_activate(spin);
 }
 

@@ -75,6 +75,9 @@ TEST(Presetfile, WrittenFileReadsBack) {
 	EXPECT_FALSE(back->get_presets()[1]->has("shape_number"));
 	EXPECT_EQ(back->get_presets()[1]->get("shape_number"), "");
 	EXPECT_EQ(bytes_of(*back), bytes_of(file));
+	auto opened = Shape_preset_file::open(file.get_path());
+	ASSERT_TRUE(opened);
+	EXPECT_EQ(bytes_of(*opened), bytes_of(file));
 }
 
 TEST(Presetfile, OtherFilesAreRefused) {
@@ -102,8 +105,18 @@ TEST(Presetfile, OtherFilesAreRefused) {
 		EXPECT_TRUE(file.get_presets().empty());
 		EXPECT_EQ(file.get_path(), dir.file("x.pre"));
 		EXPECT_FALSE(Shape_preset_file::read_new(dir.file("x.pre")));
+		// Opened for the game, such a file is an empty list at its path.
+		auto opened = Shape_preset_file::open(dir.file("x.pre"));
+		ASSERT_TRUE(opened);
+		EXPECT_TRUE(opened->get_presets().empty());
+		EXPECT_EQ(opened->get_path(), dir.file("x.pre"));
+		EXPECT_FALSE(opened->is_modified());
 	}
 	EXPECT_FALSE(Shape_preset_file::read_new(dir.file("missing.pre")));
+	auto missing = Shape_preset_file::open(dir.file("missing.pre"));
+	ASSERT_TRUE(missing);
+	EXPECT_TRUE(missing->get_presets().empty());
+	EXPECT_EQ(missing->get_path(), dir.file("missing.pre"));
 }
 
 TEST(Presetfile, ReadingStopsAtTheFirstRecordNotHeldWhole) {
