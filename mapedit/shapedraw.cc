@@ -132,14 +132,16 @@ namespace {
 	}
 } // namespace
 
-void Shape_draw::ensure_surface(int w, int h) {
-	if (surface && cairo_image_surface_get_width(surface.get()) == w &&
-	    cairo_image_surface_get_height(surface.get()) == h) {
-		return;
+Rgb_surface Shape_draw::ensure_surface(int w, int h) {
+	if (!surface || cairo_image_surface_get_width(surface.get()) != w ||
+	    cairo_image_surface_get_height(surface.get()) != h) {
+		pattern.reset();
+		surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+		pattern.reset(cairo_pattern_create_for_surface(surface.get()));
 	}
-	pattern.reset();
-	surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
-	pattern.reset(cairo_pattern_create_for_surface(surface.get()));
+	return Rgb_surface{
+	        reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface.get())),
+	        cairo_image_surface_get_stride(surface.get()) / 4};
 }
 
 void Shape_draw::show(int x, int y, int w, int h) {
@@ -167,11 +169,8 @@ void Shape_draw::show(int x, int y, int w, int h) {
 	}
 	// Cairo's filter reads the neighbours of each pixel: the whole rectangle
 	// is converted first.
-	ensure_surface(bw, bh);
+	const Rgb_surface out = ensure_surface(bw, bh);
 	cairo_surface_flush(surface.get());
-	const Rgb_surface out{
-	        reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface.get())),
-	        cairo_image_surface_get_stride(surface.get()) / 4};
 	paint_zoomed(picture, palette, 2, out, Target_span{x0, y0, x1, y1});
 	cairo_surface_mark_dirty_rectangle(surface.get(), x0, y0, x1 - x0, y1 - y0);
 	cairo_matrix_t m;
@@ -192,10 +191,7 @@ void Shape_draw::show(int x, int y, int w, int h) {
 void Shape_draw::show_in_bands(const Indexed_picture& picture, int zoom, const Target_span& span) {
 	const int bw   = image_buffer->get_width();
 	const int rows = band_rows(bw);
-	ensure_surface(bw, rows);
-	const Rgb_surface band{
-	        reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface.get())),
-	        cairo_image_surface_get_stride(surface.get()) / 4};
+	const Rgb_surface band = ensure_surface(bw, rows);
 	cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
 	cairo_save(drawing_context);
 	for (int top = span.y0; top < span.y1; top += rows) {

@@ -21,6 +21,7 @@
 #include "mapedit/zoom.h"
 
 struct Indexed_picture;
+struct Rgb_surface;
 struct Target_span;
 
 class Animation_info;
@@ -134,8 +135,8 @@ protected:
 private:
 	// The RGB surface that show converts into and paints from: a band of
 	// rows for nearest scaling, the whole buffer for bilinear. Kept while
-	// its size stays.
-	void ensure_surface(int w, int h);
+	// its size stays. Returns its pixels.
+	Rgb_surface ensure_surface(int w, int h);
 	void show_in_bands(const Indexed_picture& picture, int zoom, const Target_span& span);
 
 	// The pattern reads the surface: it is declared after it, so it goes first.
