@@ -231,13 +231,21 @@ bool Fake_engine::connected() const {
 }
 
 std::vector<Engine_frame> Fake_engine::frames() const {
-	std::lock_guard<std::mutex> lock(mutex);
+	std::unique_lock<std::mutex> lock(mutex);
+	wait_while_answering(lock);
 	return log;
 }
 
 std::size_t Fake_engine::frame_count() const {
-	std::lock_guard<std::mutex> lock(mutex);
+	std::unique_lock<std::mutex> lock(mutex);
+	wait_while_answering(lock);
 	return log.size();
+}
+
+// The editor may hold a reply before its request is logged; a reader of the
+// log waits for that moment to pass (bounded, in case the write hangs).
+void Fake_engine::wait_while_answering(std::unique_lock<std::mutex>& lock) const {
+	changed.wait_for(lock, std::chrono::seconds(15), [&] { return !answering; });
 }
 
 std::optional<Engine_frame> Fake_engine::wait_for_type(int type, std::size_t from, int timeout_ms) {
@@ -420,9 +428,14 @@ void Fake_engine::parse_input() {
 		input.erase(input.begin(), input.begin() + 5 + static_cast<long>(length));
 		// Answered before it is logged, so that whoever waits for a request
 		// finds its reply already sent.
+		{
+			std::lock_guard<std::mutex> lock(mutex);
+			answering = true;
+		}
 		answer(f.type, f.payload);
 		std::lock_guard<std::mutex> lock(mutex);
 		log.push_back(std::move(f));
+		answering = false;
 		changed.notify_all();
 	}
 }

@@ -127,7 +127,9 @@ public:
 	bool connected() const;
 
 	// The log. A request enters it once its reply (if any) has been written;
-	// its time is that of its arrival.
+	// its time is that of its arrival. Reading it waits for a reply being
+	// written to be logged, so a request the editor has had its answer to
+	// is always there.
 	std::vector<Engine_frame> frames() const;
 	std::size_t               frame_count() const;
 	// The first frame of the type at or after index from, waiting at most
@@ -153,6 +155,7 @@ private:
 	bool write_bytes(const Bytes& bytes, std::size_t piece, int pause_ms);
 	bool pause(int ms);
 	void wake();
+	void wait_while_answering(std::unique_lock<std::mutex>& lock) const;
 
 	std::string port_path;
 	// The sockets change only on the engine's thread, holding both locks.
@@ -161,8 +164,9 @@ private:
 	Bytes           input; // Received bytes not yet a whole frame.
 
 	mutable std::mutex                                 mutex; // Guards everything below.
-	std::condition_variable                            changed;
+	mutable std::condition_variable                    changed;
 	bool                                               stopping     = false;
+	bool                                               answering    = false; // A request's reply is going out.
 	int                                                current_port = 0;
 	bool                                               has_client   = false;
 	std::deque<std::function<void()>>                  tasks;
