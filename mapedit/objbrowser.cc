@@ -1,13 +1,11 @@
 #include "mapedit/objbrowser.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iostream>
 
 #include "files/exceptions.h"
 #include "files/utils.h"
-#include "mapedit/browserlayout.h"
 #include "mapedit/dragpayload.h"
 #include "mapedit/gobject_ptr.h"
 #include "mapedit/responder.h"
@@ -16,7 +14,6 @@
 #include "mapedit/shapegroup.h"
 #include "mapedit/studio.h"
 #include "mapedit/zoom.h"
-#include "shapes/vgafile.h"
 
 namespace {
 	constexpr const char* group_key = "user_data";
@@ -272,15 +269,6 @@ GtkWidget* Object_browser::create_drawing_panel(GtkWidget* area, int width, int 
 	return status_row;
 }
 
-void Object_browser::add_frames_scrollbar(GCallback on_changed, gpointer user) {
-	GtkAdjustment* hadj = gtk_adjustment_new(0, 0, 1600, 8, 16, 16);
-	hscroll             = gtk_scrollbar_new(GTK_ORIENTATION_HORIZONTAL, hadj);
-	g_signal_connect(hadj, "value-changed", on_changed, user);
-	gtk_box_pack_start(GTK_BOX(get_widget()), hscroll, FALSE, TRUE, 0);
-	gtk_box_reorder_child(GTK_BOX(get_widget()), hscroll, 1);
-	gtk_widget_set_no_show_all(hscroll, TRUE);
-}
-
 void Object_browser::set_status(const std::string& text) {
 	if (!status_bar) {
 		return;
@@ -426,67 +414,6 @@ void Object_browser::outline_box(cairo_t* cr, std::uint32_t rgb, int zoom, int b
 	cairo_rectangle(cr, zoom * box_x / 2, zoom * box_y / 2, zoom * box_w / 2, zoom * box_h / 2);
 	cairo_stroke(cr);
 	cairo_restore(cr);
-}
-
-void Object_browser::outline_selection(cairo_t* cr, std::uint32_t rgb, int zoom,
-                                       const Browser_layout& layout) const {
-	if (selected < 0 || selected >= layout.entry_count() || !cr) {
-		return;
-	}
-	const Shape_entry& e = layout.entries()[std::size_t(selected)];
-	outline_box(cr, rgb, zoom, e.x - layout.hscroll_offset(), e.y - layout.scroll_offset(), e.width,
-	            e.height);
-}
-
-namespace {
-	void set_scroll_range(GtkWidget* bar, const Scroll_range& r) {
-		GtkAdjustment* adj = gtk_range_get_adjustment(GTK_RANGE(bar));
-		gtk_adjustment_configure(adj, r.value, r.lower, r.upper, r.step_increment, r.page_increment,
-		                         r.page_size);
-	}
-} // namespace
-
-void Object_browser::set_scroll_ranges(const Browser_layout& layout, int zoom, bool frames,
-                                       int view_width) {
-	set_scroll_range(vscroll, layout.vertical_range(to_logical(config_height, zoom), zoom));
-	if (frames) {
-		const double upper = gtk_adjustment_get_upper(gtk_range_get_adjustment(GTK_RANGE(hscroll)));
-		set_scroll_range(hscroll, layout.horizontal_range(view_width, zoom, int(upper)));
-	}
-}
-
-void Object_browser::scroll_to_entry(const Browser_layout& layout, int index, int zoom) {
-	if (const auto top = layout.scroll_into_view(index, to_logical(config_width, zoom),
-	                                             to_logical(config_height, zoom))) {
-		gtk_adjustment_set_value(gtk_range_get_adjustment(GTK_RANGE(vscroll)), *top);
-	}
-}
-
-void Object_browser::scroll_to_frame(Browser_layout& layout, const Shape* shape, int view_width) {
-	if (selected < 0 || selected >= layout.entry_count() || !shape) {
-		return;
-	}
-	const int frame = layout.entries()[std::size_t(selected)].frame;
-	const int n     = shape->get_num_frames();
-	int       x0    = 0;
-	for (int j = 0; j < std::min(frame, n - 1); j++) {
-		const Shape_frame* fr = shape->get_frame(j);
-		x0 += (fr ? fr->get_width() : 0) + layout.spacing();
-	}
-	const Shape_frame* fr = shape->get_frame(std::clamp(frame, 0, std::max(n - 1, 0)));
-	const int          hs = layout.hscroll_for_frame(x0, fr ? fr->get_width() : 0, view_width);
-	layout.set_hscroll(hs);
-	gtk_adjustment_set_value(gtk_range_get_adjustment(GTK_RANGE(hscroll)), hs);
-}
-
-bool Object_browser::keep_area_size(GtkWidget* area) {
-	const int w = gtk_widget_get_allocated_width(area), h = gtk_widget_get_allocated_height(area);
-	if (w == config_width && h == config_height) {
-		return false;
-	}
-	config_width  = w;
-	config_height = h;
-	return true;
 }
 
 GtkWidget* with_margins(GtkWidget* w, int start, int end, int top, int bottom) {

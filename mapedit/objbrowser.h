@@ -15,12 +15,10 @@
 
 #include "mapedit/gobject_ptr.h"
 
-class Browser_layout;
 class Chunks_file_info;
 class Flex_file_info;
 class Image_file_info;
 class Npcs_file_info;
-class Shape;
 class Shape_group;
 class Shape_group_file;
 class Shape_file_info;
@@ -163,10 +161,6 @@ protected:
 	// controls a browser adds to it.
 	GtkWidget* create_drawing_panel(GtkWidget* area, int width, int height, GtkAdjustment* vadj,
 	                                int extra_events = 0);
-	// The horizontal scrollbar under the pictures of a panel made by
-	// create_drawing_panel, hidden until frames mode shows it; its
-	// adjustment's "value-changed" calls on_changed with user.
-	void add_frames_scrollbar(GCallback on_changed, gpointer user);
 	// Replaces the status message with the text cut to the limit; an empty
 	// text leaves none.
 	void set_status(const std::string& text);
@@ -177,26 +171,6 @@ protected:
 	// the drawing context at the zoom, half a zoom step wide.
 	static void outline_box(cairo_t* cr, std::uint32_t rgb, int zoom, int box_x, int box_y,
 	                        int box_w, int box_h);
-	// Outlines the selected entry of the layout, its box less the scroll
-	// offsets; nothing without a selection or a drawing context.
-	void outline_selection(cairo_t* cr, std::uint32_t rgb, int zoom,
-	                       const Browser_layout& layout) const;
-
-	// --- Scrolling the drawing browsers --------------------------------------
-	// The vertical scrollbar set to the layout's range for the configured
-	// height; with frames, the horizontal one too for the view's width
-	// (logical pixels), keeping its upper end while the layout has no width.
-	void set_scroll_ranges(const Browser_layout& layout, int zoom, bool frames, int view_width);
-	// Scrolls the vertical scrollbar so that the layout's entry index is in
-	// the configured view; no move when it is already.
-	void scroll_to_entry(const Browser_layout& layout, int index, int zoom);
-	// Scrolls the horizontal scrollbar so that the selected entry's frame
-	// of shape (the frames side by side, spaced as the layout spaces them)
-	// is in the view's width; nothing without a selection or a shape.
-	void scroll_to_frame(Browser_layout& layout, const Shape* shape, int view_width);
-	// Keeps the drawing area's allocated size as the configured one; true
-	// when it differs from the one kept before.
-	bool keep_area_size(GtkWidget* area);
 
 	GtkWidget*  status_bar     = nullptr;
 	unsigned    status_context = 0;

@@ -1,5 +1,7 @@
 #include "mapedit/picturebrowser.h"
 
+#include <algorithm>
+
 #include "mapedit/shapegroup.h"
 #include "mapedit/studio.h"
 #include "mapedit/zoom.h"
@@ -16,6 +18,12 @@ namespace {
 
 	void on_hscroll(GtkAdjustment* adj, gpointer user) {
 		self(user)->hscrolled(int(gtk_adjustment_get_value(adj)));
+	}
+
+	void set_scroll_range(GtkWidget* bar, const Scroll_range& r) {
+		GtkAdjustment* adj = gtk_range_get_adjustment(GTK_RANGE(bar));
+		gtk_adjustment_configure(adj, r.value, r.lower, r.upper, r.step_increment, r.page_increment,
+		                         r.page_size);
 	}
 } // namespace
 
@@ -45,7 +53,13 @@ GtkWidget* Picture_browser::create_frames_panel(int width, int height, int count
                                                 const Area_signals& signals) {
 	GtkAdjustment* vadj       = gtk_adjustment_new(0, 0, double((count + 3) / 4), 1, 1, 1);
 	GtkWidget*     status_row = create_panel(width, height, vadj, signals, GDK_KEY_PRESS_MASK);
-	add_frames_scrollbar(G_CALLBACK(on_hscroll), this);
+	// Under the pictures, hidden until frames mode shows it.
+	GtkAdjustment* hadj = gtk_adjustment_new(0, 0, 1600, 8, 16, 16);
+	hscroll             = gtk_scrollbar_new(GTK_ORIENTATION_HORIZONTAL, hadj);
+	g_signal_connect(hadj, "value-changed", G_CALLBACK(on_hscroll), this);
+	gtk_box_pack_start(GTK_BOX(get_widget()), hscroll, FALSE, TRUE, 0);
+	gtk_box_reorder_child(GTK_BOX(get_widget()), hscroll, 1);
+	gtk_widget_set_no_show_all(hscroll, TRUE);
 	return status_row;
 }
 
@@ -79,7 +93,13 @@ void Picture_browser::scroll_after_layout(int anchor, bool keep_visible) {
 	if (!vscroll) {
 		return;
 	}
-	set_scroll_ranges(layout, zoom(), frames_mode, view_width());
+	const int z = zoom();
+	set_scroll_range(vscroll, layout.vertical_range(to_logical(config_height, z), z));
+	if (frames_mode) {
+		// Its upper end is kept while the layout has no width.
+		const double upper = gtk_adjustment_get_upper(gtk_range_get_adjustment(GTK_RANGE(hscroll)));
+		set_scroll_range(hscroll, layout.horizontal_range(view_width(), z, int(upper)));
+	}
 	if (keep_visible) {
 		scroll_into_view(anchor);
 		if (frames_mode) {
@@ -89,14 +109,33 @@ void Picture_browser::scroll_after_layout(int anchor, bool keep_visible) {
 }
 
 void Picture_browser::scroll_into_view(int index) {
-	scroll_to_entry(layout, index, zoom());
+	const int z = zoom();
+	if (const auto top = layout.scroll_into_view(index, to_logical(config_width, z),
+	                                             to_logical(config_height, z))) {
+		gtk_adjustment_set_value(gtk_range_get_adjustment(GTK_RANGE(vscroll)), *top);
+	}
 }
 
+// The frames stand side by side, spaced as the layout spaces the pictures.
 void Picture_browser::scroll_frame_into_view() {
-	if (selected >= 0 && selected < layout.entry_count()) {
-		const int shape = shape_of(layout.entries()[std::size_t(selected)].shape);
-		scroll_to_frame(layout, vga_file->get_shape_all_frames(shape), view_width());
+	if (selected < 0 || selected >= layout.entry_count()) {
+		return;
 	}
+	const Shape_entry& e     = layout.entries()[std::size_t(selected)];
+	const Shape*       shape = vga_file->get_shape_all_frames(shape_of(e.shape));
+	if (!shape) {
+		return;
+	}
+	const int n  = shape->get_num_frames();
+	int       x0 = 0;
+	for (int j = 0; j < std::min(e.frame, n - 1); j++) {
+		const Shape_frame* fr = shape->get_frame(j);
+		x0 += (fr ? fr->get_width() : 0) + layout.spacing();
+	}
+	const Shape_frame* fr = shape->get_frame(std::clamp(e.frame, 0, std::max(n - 1, 0)));
+	const int          hs = layout.hscroll_for_frame(x0, fr ? fr->get_width() : 0, view_width());
+	layout.set_hscroll(hs);
+	gtk_adjustment_set_value(gtk_range_get_adjustment(GTK_RANGE(hscroll)), hs);
 }
 
 void Picture_browser::set_frames_shown(bool on) {
@@ -127,7 +166,12 @@ void Picture_browser::hscrolled(int value) {
 
 void Picture_browser::configured() {
 	Shape_draw::configure();
-	const bool resized = keep_area_size(get_drawing_area());
+	GtkWidget* area    = get_drawing_area();
+	const int  w       = gtk_widget_get_allocated_width(area);
+	const int  h       = gtk_widget_get_allocated_height(area);
+	const bool resized = w != config_width || h != config_height;
+	config_width       = w;
+	config_height      = h;
 	if (resized) {
 		reset_layout(true);
 	}
@@ -140,7 +184,11 @@ void Picture_browser::configured() {
 
 void Picture_browser::show(int x, int y, int w, int h) {
 	Shape_draw::show(x, y, w, h);
-	outline_selection(drawing_context, outline_color, zoom(), layout);
+	if (drawing_context && selected >= 0 && selected < layout.entry_count()) {
+		const Shape_entry& e = layout.entries()[std::size_t(selected)];
+		outline_box(drawing_context, outline_color, zoom(), e.x - layout.hscroll_offset(),
+		            e.y - layout.scroll_offset(), e.width, e.height);
+	}
 }
 
 // --- Selection, drops and messages -----------------------------------------------------

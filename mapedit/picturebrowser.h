@@ -80,8 +80,11 @@ protected:
 	// the anchor entry scrolled into view (in frames mode the selected
 	// frame too). Nothing before the panel is made.
 	void scroll_after_layout(int anchor, bool keep_visible);
+	// Scrolls down or up so that the entry index is in the configured view;
+	// no move when it is already.
 	void scroll_into_view(int index);
-	// Scrolls sideways to the selected entry's frame.
+	// Scrolls sideways so that the selected entry's frame is in the view's
+	// width; nothing without a selection or a shape.
 	void scroll_frame_into_view();
 	// Frames mode on or off: the horizontal scrollbar shown with it, the
 	// selection dropped and a new layout rendered, with the picture that
