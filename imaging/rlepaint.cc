@@ -4,18 +4,10 @@
 #include <cstring>
 #include <type_traits>
 
+#include "files/databuf.h"
+
 using std::int64_t;
 using std::uint8_t;
-
-namespace {
-	inline int read_u16(const uint8_t* p) {
-		return p[0] | (p[1] << 8);
-	}
-
-	inline int read_s16(const uint8_t* p) {
-		return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
-	}
-} // namespace
 
 namespace {
 	// Blocks are mostly a few pixels long: a library call per block costs
@@ -297,10 +289,10 @@ namespace {
 	ZOREL_WIDE const uint8_t* paint_scan(const Paint_area& c, int64_t x, int64_t y,
 	                                     const uint8_t* rle, const uint8_t* rle_end, Pixel_op op) {
 		constexpr bool plain   = std::is_same_v<Pixel_op, Plain_pixels>;
-		const int      word    = read_u16(rle);
+		const int      word    = get_u16_le(rle);
 		const int      count   = word >> 1;
-		const int64_t  x0      = x + read_s16(rle + 2);
-		const int64_t  y0      = y + read_s16(rle + 4);
+		const int64_t  x0      = x + get_i16_le(rle + 2);
+		const int64_t  y0      = y + get_i16_le(rle + 4);
 		const bool     visible = c.visible(x0, y0, count);
 		const bool     inside  = c.inside(x0, count);
 		rle += 6;
@@ -368,7 +360,7 @@ namespace {
 	ZOREL_WIDE const uint8_t* paint_scans(const Paint_area& c, int64_t x, int64_t y,
 	                                      const uint8_t* rle, const uint8_t* stop,
 	                                      const uint8_t* rle_end, Pixel_op op) {
-		while (rle != stop && read_u16(rle) != 0) {
+		while (rle != stop && get_u16_le(rle) != 0) {
 			rle = paint_scan<Pixel_op, V>(c, x, y, rle, rle_end, op);
 		}
 		return rle;
@@ -391,13 +383,13 @@ namespace {
 		ZOREL_WIDE bool next_line(const Paint_area& c, int64_t x, int64_t y,
 		                          const uint8_t* rle_end) {
 			while (rle != stop) {
-				const int word = read_u16(rle);
+				const int word = get_u16_le(rle);
 				if (word == 0) {
 					return false;
 				}
 				const int     count = word >> 1;
-				const int64_t x0    = x + read_s16(rle + 2);
-				const int64_t y0    = y + read_s16(rle + 4);
+				const int64_t x0    = x + get_i16_le(rle + 2);
+				const int64_t y0    = y + get_i16_le(rle + 4);
 				const bool    wide = count > 0 && c.visible(x0, y0, count) && c.inside(x0, count) &&
 				                  c.at(x0, y0) + count <= c.wide_end;
 				const uint8_t* body = rle + 6;
@@ -440,8 +432,8 @@ namespace {
 	ZOREL_WIDE void paint_parts(const Paint_area& c, int64_t x, int64_t y, const uint8_t* rle,
 	                            const uint8_t* rle_end, std::size_t middle) {
 		const uint8_t* below = rle + middle;
-		const int      row   = read_s16(below + 4);
-		while (read_u16(below) != 0 && read_s16(below + 4) == row) {
+		const int      row   = get_i16_le(below + 4);
+		while (get_u16_le(below) != 0 && get_i16_le(below + 4) == row) {
 			below = paint_scan<Plain_pixels, V>(c, x, y, below, rle_end, Plain_pixels{});
 		}
 		Rle_part<V> a{rle, rle + middle}, b{below, nullptr};

@@ -35,22 +35,9 @@ namespace {
 		std::abort();
 	}
 
-	inline int read_u16(const uint8_t* p) {
-		return p[0] | (p[1] << 8);
-	}
-
-	inline int read_s16(const uint8_t* p) {
-		return static_cast<std::int16_t>(static_cast<std::uint16_t>(read_u16(p)));
-	}
-
 	inline uint32_t read_u32(const uint8_t* p) {
 		return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
 		       (uint32_t(p[3]) << 24);
-	}
-
-	inline void write_u16(uint8_t* p, int v) {
-		p[0] = static_cast<uint8_t>(v & 0xff);
-		p[1] = static_cast<uint8_t>((v >> 8) & 0xff);
 	}
 
 	// One scan line of validated RLE data.
@@ -90,8 +77,8 @@ namespace {
 			return;
 		}
 		int word;
-		while ((word = read_u16(d)) != 0) {
-			const Scan s{read_s16(d + 2), read_s16(d + 4), word >> 1, (word & 1) != 0, d + 6};
+		while ((word = get_u16_le(d)) != 0) {
+			const Scan s{get_i16_le(d + 2), get_i16_le(d + 4), word >> 1, (word & 1) != 0, d + 6};
 			f(s);
 			d = scan_end(s);
 		}
@@ -119,7 +106,7 @@ namespace {
 			if (end - p < 2) {
 				return false;
 			}
-			const int word = read_u16(p);
+			const int word = get_u16_le(p);
 			if (word == 0) {
 				if (!in_rows || long_lines) {
 					middle = 0;
@@ -129,7 +116,7 @@ namespace {
 			if (end - p < 6) {
 				return false;
 			}
-			const int row = read_s16(p + 4);
+			const int row = get_i16_le(p + 4);
 			in_rows       = in_rows && row >= last_row;
 			if (!middle && row > last_row && p - d >= half) {
 				middle = static_cast<int>(p - d);
@@ -401,7 +388,7 @@ void Shape_frame::find_middle() {
 }
 
 bool Shape_frame::is_empty() const {
-	return !data || (rle && read_u16(data) == 0);
+	return !data || (rle && get_u16_le(data) == 0);
 }
 
 int Shape_frame::read(IDataSource* in, uint32_t shapeoff, uint32_t shapelen, int framenum) {
@@ -493,10 +480,10 @@ void Shape_frame::take_rle(const uint8_t* entry, size_t position, size_t length,
 		set_empty();
 		return;
 	}
-	xright = static_cast<std::int16_t>(read_u16(entry));
-	xleft  = static_cast<std::int16_t>(read_u16(entry + 2));
-	yabove = static_cast<std::int16_t>(read_u16(entry + 4));
-	ybelow = static_cast<std::int16_t>(read_u16(entry + 6));
+	xright = static_cast<std::int16_t>(get_u16_le(entry));
+	xleft  = static_cast<std::int16_t>(get_u16_le(entry + 2));
+	yabove = static_cast<std::int16_t>(get_u16_le(entry + 4));
+	ybelow = static_cast<std::int16_t>(get_u16_le(entry + 6));
 	if (length == 8) {
 		take_bytes(empty_scan_lines, 2, nullptr);
 		return;
@@ -555,7 +542,7 @@ std::unique_ptr<uint8_t[]> Shape_frame::encode_rle(const uint8_t* pixels, int w,
 					}
 				}
 			}
-			write_u16(out.data() + header, ((x - x0) << 1) | 1);
+			put_u16_le(out.data() + header, ((x - x0) << 1) | 1);
 		}
 	}
 	put16(out, 0);
@@ -771,8 +758,8 @@ void Shape_frame::set_offset(int new_right, int new_below) {
 	uint8_t* base = writable_data();
 	walk_scans(base, [&](const Scan& s) {
 		uint8_t* hdr = base + (s.body - base) - 4;
-		write_u16(hdr, s.x + dx);
-		write_u16(hdr + 2, s.y + dy);
+		put_u16_le(hdr, s.x + dx);
+		put_u16_le(hdr + 2, s.y + dy);
 	});
 	// The rows moved together, but a line's row wraps around at 16 bits.
 	find_middle();
@@ -786,8 +773,8 @@ int Shape_frame::get_first_pixel(int def) const {
 		return data[0];
 	}
 	const uint8_t* d    = data;
-	const int      word = read_u16(d);
-	if (word == 0 || (word >> 1) == 0 || read_s16(d + 2) != 0 || read_s16(d + 4) != 0) {
+	const int      word = get_u16_le(d);
+	if (word == 0 || (word >> 1) == 0 || get_i16_le(d + 2) != 0 || get_i16_le(d + 4) != 0) {
 		return def;
 	}
 	// Encoded: the first block's colour (run) or first byte (raw).
