@@ -126,23 +126,6 @@ bool toggled(GtkWidget* toggle) {
 	return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(toggle));
 }
 
-void fill_spin_widening(ZorelStudio& studio, const char* id, int value, bool sensitive) {
-	fill_spin_widening(studio.get_widget(id), value, sensitive);
-}
-
-void fill_spin_widening(ZorelStudio& studio, const char* id, int value, int low, int high,
-                        bool sensitive) {
-	fill_spin_widening(studio.get_widget(id), value, low, high, sensitive);
-}
-
-void fill_combo_keeping(ZorelStudio& studio, const char* id, int index, bool sensitive) {
-	fill_combo_keeping(studio.get_widget(id), index, sensitive);
-}
-
-int combo_value_kept(ZorelStudio& studio, const char* id) {
-	return combo_value_kept(studio.get_widget(id));
-}
-
 std::string displayable(const std::string& bytes) {
 	return take_text(g_utf8_make_valid(bytes.c_str(), -1));
 }

@@ -61,23 +61,17 @@ private:
 	bool        changes_connected = false;
 };
 
-// --- Fill helpers by builder id (missing widgets are skipped) -------------
+// --- Fill helpers for the widgets a window keeps ---------------------------
+// (the fills skip a widget of another kind)
 // The spin shows value, its range that of the builder file (or the one
 // given) widened to hold the value.
-void fill_spin_widening(ZorelStudio& studio, const char* id, int value, bool sensitive = true);
-void fill_spin_widening(ZorelStudio& studio, const char* id, int value, int low, int high,
-                        bool sensitive = true);
-// The combo box shows entry index; an index it has no entry for is kept,
-// with nothing shown, until the user picks an entry.
-void fill_combo_keeping(ZorelStudio& studio, const char* id, int index, bool sensitive = true);
-// The entry picked, or the index kept while none is.
-int combo_value_kept(ZorelStudio& studio, const char* id);
-// The same for the widgets a window keeps (a widget of another kind is
-// skipped).
 void fill_spin_widening(GtkWidget* spin, int value, bool sensitive = true);
 void fill_spin_widening(GtkWidget* spin, int value, int low, int high, bool sensitive = true);
+// The combo box shows entry index; an index it has no entry for is kept,
+// with nothing shown, until the user picks an entry.
 void fill_combo_keeping(GtkWidget* combo, int index, bool sensitive = true);
-int  combo_value_kept(GtkWidget* combo);
+// The entry picked, or the index kept while none is.
+int combo_value_kept(GtkWidget* combo);
 // What a spin or toggle button a window keeps shows.
 int  spin_value(GtkWidget* spin);
 bool toggled(GtkWidget* toggle);

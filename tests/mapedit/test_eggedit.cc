@@ -374,7 +374,7 @@ TEST_F(EggEditor, PositionsComeFromTheEngineAndShortRepliesAreIgnored) {
 	auto f = sent(54, from);
 	ASSERT_TRUE(f.has_value());
 	EXPECT_EQ(f->payload, engine_hex("07 00 E8 03 00 00 D0 07 00 00"));
-	fill_spin_widening(*studio, "teleport_eggnum", 300);
+	fill_spin_widening(widget("teleport_eggnum"), 300);
 	from = engine->frame_count();
 	on_teleport_loc_locate(nullptr, nullptr);
 	EXPECT_TRUE(none_sent(54, from));
@@ -382,8 +382,8 @@ TEST_F(EggEditor, PositionsComeFromTheEngineAndShortRepliesAreIgnored) {
 
 TEST_F(EggEditor, PlayButtonsSendTheEggsAudio) {
 	engine_egg_arrives(engine_egg(80, 2, 0, 100, 3, 0, 0x105, -1, 0));
-	fill_spin_widening(*studio, "sfx_number", 7);
-	fill_spin_widening(*studio, "speech_number", 9);
+	fill_spin_widening(widget("sfx_number"), 7);
+	fill_spin_widening(widget("speech_number"), 9);
 	struct Case {
 		void (*press)(GtkButton*, gpointer);
 		int         type;
