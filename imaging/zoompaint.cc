@@ -14,8 +14,7 @@ namespace {
 		}
 	}
 
-	template <int K>
-	void put(std::uint32_t v, std::uint32_t* d) {
+	template <int K> void put(std::uint32_t v, std::uint32_t* d) {
 		for (int j = 0; j < K; j++) {
 			d[j] = v;
 		}
@@ -24,8 +23,7 @@ namespace {
 	// Eight picture pixels, read as one word, each looked up once and
 	// repeated K times; written out, so that the eight look-ups do not wait
 	// on one another.
-	template <int K>
-	void repeat8(std::uint64_t w, const std::uint32_t* pal, std::uint32_t* d) {
+	template <int K> void repeat8(std::uint64_t w, const std::uint32_t* pal, std::uint32_t* d) {
 		put<K>(pal[w & 0xff], d);
 		put<K>(pal[(w >> 8) & 0xff], d + K);
 		put<K>(pal[(w >> 16) & 0xff], d + 2 * K);

@@ -61,17 +61,17 @@ public:
 	// What drag-begin does besides the icon: the message 46.
 	bool drag_begun(GdkDragContext* context) override;
 
-	int                   get_chunk_count() const { return chunk_count; }
-	int                   get_chunk_size() const { return chunk_size; }
-	int                   get_header_size() const { return header_size; }
-	int                   get_pending_delete() const { return pending_delete; }
-	int                   get_locate_x() const { return locate_x; }
-	int                   get_locate_y() const { return locate_y; }
-	GtkWidget*            get_move_down() const { return move_down; }
-	GtkWidget*            get_move_up() const { return move_up; }
-	GtkWidget*            get_locate_down() const { return loc_down; }
-	bool                  is_cached(int n) const {
-		                 return n >= 0 && n < int(chunk_cache.size()) && chunk_cache[std::size_t(n)];
+	int        get_chunk_count() const { return chunk_count; }
+	int        get_chunk_size() const { return chunk_size; }
+	int        get_header_size() const { return header_size; }
+	int        get_pending_delete() const { return pending_delete; }
+	int        get_locate_x() const { return locate_x; }
+	int        get_locate_y() const { return locate_y; }
+	GtkWidget* get_move_down() const { return move_down; }
+	GtkWidget* get_move_up() const { return move_up; }
+	GtkWidget* get_locate_down() const { return loc_down; }
+	bool       is_cached(int n) const {
+		      return n >= 0 && n < int(chunk_cache.size()) && chunk_cache[std::size_t(n)];
 	}
 
 private:

@@ -126,7 +126,7 @@ void Exec_panel::insert_output(Pipe& pipe, bool at_end) {
 		// An incomplete last character: wait for its other bytes.
 		keep = pipe.partial.size() - valid;
 	}
-	const std::size_t use  = pipe.partial.size() - keep;
+	const std::size_t use = pipe.partial.size() - keep;
 	const Gchar_ptr   text(g_utf8_make_valid(pipe.partial.data(), static_cast<gssize>(use)));
 	read_from_child(text.get(), static_cast<int>(std::char_traits<char>::length(text.get())), 0);
 	pipe.partial.erase(0, use);

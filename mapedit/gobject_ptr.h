@@ -73,8 +73,8 @@ using Cairo_pattern_ptr = std::unique_ptr<cairo_pattern_t, Cairo_destroy>;
 // A GError out-parameter and the error it receives: f(..., error.out()).
 class Gerror_slot {
 public:
-	GError** out() { return &error; }
-	explicit operator bool() const { return error != nullptr; }
+	GError**    out() { return &error; }
+	explicit    operator bool() const { return error != nullptr; }
 	const char* message() const { return error ? error->message : ""; }
 	~Gerror_slot() {
 		if (error) {

@@ -62,11 +62,11 @@ private:
 	void       take_backups();
 	void       set_title();
 
-	Gobject_ptr<GtkBuilder> xml;
-	GtkWidget*              window  = nullptr;
+	Gobject_ptr<GtkBuilder>         xml;
+	GtkWidget*                      window = nullptr;
 	std::unique_ptr<Object_browser> browser;
-	std::vector<int>        backup_members;
-	std::string             backup_name;
+	std::vector<int>                backup_members;
+	std::string                     backup_name;
 };
 
 #endif

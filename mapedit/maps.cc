@@ -42,8 +42,8 @@ void ZorelStudio::setup_maps_list() {
 		return;
 	}
 	const Glist_ptr children(gtk_container_get_children(GTK_CONTAINER(menu)));
-	GtkWidget* main_map = nullptr;
-	int        current  = -1; // the map of a removed active item
+	GtkWidget*      main_map = nullptr;
+	int             current  = -1; // the map of a removed active item
 	for (GList* l = g_list_last(children.get()); l; l = l->prev) {
 		GtkWidget*  child = GTK_WIDGET(l->data);
 		const char* label =

@@ -583,11 +583,11 @@ bool Npc_editor::name_for_engine(std::string& name) {
 
 bool Npc_editor::save() {
 	std::cout << "In save_npc_window()" << std::endl;
-	const std::uint64_t handle     = get_handle();
-	const int           number     = get_num_entry(widgets.num_entry, 0);
-	const int           ident      = get_num_entry(widgets.ident_entry, 0);
-	const int           shape      = get_num_entry(widgets.shape, 0);
-	const int           frame      = get_num_entry(widgets.frame, 0);
+	const std::uint64_t handle  = get_handle();
+	const int           number  = get_num_entry(widgets.num_entry, 0);
+	const int           ident   = get_num_entry(widgets.ident_entry, 0);
+	const int           shape   = get_num_entry(widgets.shape, 0);
+	const int           frame   = get_num_entry(widgets.frame, 0);
 	const int           face    = gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(widgets.face));
 	const char*         uc_text = gtk_entry_get_text(GTK_ENTRY(widgets.usecode_entry));
 	int                 usecode = 0;
@@ -765,7 +765,7 @@ void Npc_editor::choose_schedule_for(GtkWidget* button) {
 void Npc_editor::schedule_chosen(GtkWidget* button) {
 	GtkWidget*  dialog = widgets.schedule_dialog;
 	auto*       label  = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(dialog), "user_data"));
-	const char* name = name_of(button);
+	const char* name   = name_of(button);
 	if (!label || std::strlen(name) < 6) {
 		return;
 	}

@@ -115,7 +115,7 @@ void ZorelStudio::update_npc_presets_list() {
 	GtkListStore* store = GTK_LIST_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(list)));
 	gtk_list_store_clear(store);
 	for (const auto& p : npc_presets->get_presets()) {
-		int         face = 0, shape = 0;
+		int                          face = 0, shape = 0;
 		const Gobject_ptr<GdkPixbuf> face_picture = preset_number(*p, "face", 0, face)
 		                                                    ? preset_picture(faces_file, face, 0.3)
 		                                                    : nullptr;

@@ -179,20 +179,20 @@ protected:
 	bool        drop_enabled = false;
 
 	Widget_ptr                      widget;
-	int                 selected          = -1;
-	GtkWidget*          vscroll           = nullptr;
-	GtkWidget*          hscroll           = nullptr;
+	int                             selected = -1;
+	GtkWidget*                      vscroll  = nullptr;
+	GtkWidget*                      hscroll  = nullptr;
 	Gobject_ptr<GtkEventController> scroll_controller;
-	Shape_group*        group;
+	Shape_group*                    group;
 	Widget_ptr                      popup;
-	Shape_file_info*    file_info;
-	GtkWidget*          find_text = nullptr;
-	GtkWidget *         loc_down = nullptr, *loc_up = nullptr;
-	GtkWidget*          loc_q     = nullptr;
-	GtkWidget*          loc_f     = nullptr;
-	GtkWidget *         move_down = nullptr, *move_up = nullptr;
-	int                 config_width  = 0;
-	int                 config_height = 0;
+	Shape_file_info*                file_info;
+	GtkWidget*                      find_text = nullptr;
+	GtkWidget *                     loc_down = nullptr, *loc_up = nullptr;
+	GtkWidget*                      loc_q     = nullptr;
+	GtkWidget*                      loc_f     = nullptr;
+	GtkWidget *                     move_down = nullptr, *move_up = nullptr;
+	int                             config_width  = 0;
+	int                             config_height = 0;
 
 private:
 	static gboolean on_area_configure(GtkWidget*, GdkEventConfigure*, gpointer user);

@@ -90,7 +90,7 @@ private:
 
 	const Widgets widgets;
 	unsigned      status_context = 0;
-	unsigned status_id      = 0;
+	unsigned      status_id      = 0;
 };
 
 #endif

@@ -42,8 +42,8 @@ public:
 	void alert_failure(const std::string& message, const std::exception& failure) override {
 		::alert_failure(message, failure);
 	}
-	int  prompt(const std::string& message, const char* yes, const char* no) override {
-        return studio.prompt(message.c_str(), yes, no) == 0 ? 0 : 1;
+	int prompt(const std::string& message, const char* yes, const char* no) override {
+		return studio.prompt(message.c_str(), yes, no) == 0 ? 0 : 1;
 	}
 	std::string codepage() override { return studio.get_codepage(); }
 	// The link's functions while the editor is linked, else none.

@@ -202,7 +202,7 @@ namespace preset_commands {
 		if (a.choice != 0 || a.path.empty()) {
 			return;
 		}
-		File other(a.path);
+		File        other(a.path);
 		std::string reason;
 		if (!other.read(a.path, &reason)) {
 			alert_failure(c.not_a_preset, reason);

@@ -32,7 +32,7 @@ namespace {
 
 	GtkWindow* active_window_other_than(GtkWidget* dialog, GtkWidget* fallback) {
 		const Glist_ptr windows(gtk_window_list_toplevels());
-		GtkWindow* found   = nullptr;
+		GtkWindow*      found = nullptr;
 		for (GList* it = windows.get(); it && !found; it = it->next) {
 			GtkWindow* w = GTK_WINDOW(it->data);
 			if (GTK_WIDGET(w) != dialog && gtk_window_is_active(w)) {

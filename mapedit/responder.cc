@@ -64,15 +64,13 @@ namespace {
 
 	// A question above an entry, with OK and Cancel; closing cancels.
 	Answer run_text_dialog(const Question& q) {
-		GtkWidget* dialog = gtk_message_dialog_new(q.parent, GTK_DIALOG_MODAL,
-		                                           GTK_MESSAGE_QUESTION, GTK_BUTTONS_OK_CANCEL,
-		                                           "%s", q.text.c_str());
+		GtkWidget* dialog = gtk_message_dialog_new(q.parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+		                                           GTK_BUTTONS_OK_CANCEL, "%s", q.text.c_str());
 		GtkWidget* entry  = gtk_entry_new();
 		gtk_entry_set_text(GTK_ENTRY(entry), q.initial_text.c_str());
 		gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
-		gtk_box_pack_start(
-		        GTK_BOX(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))), entry,
-		        FALSE, FALSE, 0);
+		gtk_box_pack_start(GTK_BOX(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))),
+		                   entry, FALSE, FALSE, 0);
 		gtk_widget_show(entry);
 		gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
 		Answer answer;

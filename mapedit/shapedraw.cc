@@ -189,8 +189,8 @@ void Shape_draw::show(int x, int y, int w, int h) {
 // cache when cairo copies them, where a whole-window surface would be
 // written out to memory and read back.
 void Shape_draw::show_in_bands(const Indexed_picture& picture, int zoom, const Target_span& span) {
-	const int bw   = image_buffer->get_width();
-	const int rows = band_rows(bw);
+	const int         bw   = image_buffer->get_width();
+	const int         rows = band_rows(bw);
 	const Rgb_surface band = ensure_surface(bw, rows);
 	cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
 	cairo_save(drawing_context);

@@ -74,7 +74,7 @@ public:
 	void set_drag_icon(GdkDragContext* context, Shape_frame* frame);
 	// A new RGBA picture of buf through the palette, colour 255 transparent.
 	Gobject_ptr<GdkPixbuf> buffer_pixbuf(Image_buffer8& buf) const;
-	void start_drag(const char* target, int info, GdkEvent* event);
+	void                   start_drag(const char* target, int info, GdkEvent* event);
 
 	// A drop of (data type name, format, bytes): the callback runs when it
 	// is a whole shape payload. What "drag-data-received" calls.
@@ -137,12 +137,12 @@ private:
 	// rows for nearest scaling, the whole buffer for bilinear. Kept while
 	// its size stays. Returns its pixels.
 	Rgb_surface ensure_surface(int w, int h);
-	void show_in_bands(const Indexed_picture& picture, int zoom, const Target_span& span);
+	void        show_in_bands(const Indexed_picture& picture, int zoom, const Target_span& span);
 
 	// The pattern reads the surface: it is declared after it, so it goes first.
 	Cairo_surface_ptr surface;
 	Cairo_pattern_ptr pattern;
-	Shape_draw*      next    = nullptr;
+	Shape_draw*       next = nullptr;
 
 	static Shape_draw* drawers;
 };

@@ -71,8 +71,9 @@ namespace {
 	void on_drop_data(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* seldata, guint,
 	                  guint, gpointer self) {
 		// The drop only views the type's name: the string must outlive it.
-		const std::string name = take_text(gdk_atom_name(gtk_selection_data_get_data_type(seldata)));
-		const Drop_data   drop{name, gtk_selection_data_get_format(seldata),
+		const std::string name =
+		        take_text(gdk_atom_name(gtk_selection_data_get_data_type(seldata)));
+		const Drop_data drop{name, gtk_selection_data_get_format(seldata),
 		                     gtk_selection_data_get_data(seldata),
 		                     gtk_selection_data_get_length(seldata)};
 		static_cast<Shape_draw*>(static_cast<Shape_single*>(self))->drop_received(drop);

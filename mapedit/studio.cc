@@ -1,5 +1,5 @@
-#include "mapedit/externaledit.h"
 #include "mapedit/studio.h"
+#include "mapedit/externaledit.h"
 
 #include "mapedit/comboeditor.h"
 #include "mapedit/equipedit.h"
@@ -74,7 +74,8 @@ namespace {
 		GSList* objects = gtk_builder_get_objects(builder);
 		for (GSList* it = objects; it; it = it->next) {
 			if (GTK_IS_NOTEBOOK(it->data)) {
-				g_signal_connect(it->data, "destroy", G_CALLBACK(+[](GtkWidget* notebook, gpointer) {
+				g_signal_connect(it->data, "destroy",
+				                 G_CALLBACK(+[](GtkWidget* notebook, gpointer) {
 					                 gtk_notebook_set_show_tabs(GTK_NOTEBOOK(notebook), FALSE);
 				                 }),
 				                 nullptr);
@@ -349,9 +350,9 @@ void ZorelStudio::set_engine_controls_sensitive(bool on) {
 	set_menu_items_sensitive(b, "tools1_menu", on, "compileusecode1");
 	// The File menu's engine commands sit among commands that need no link.
 	static const char* const controls[] = {
-	        "play_button",      "tile_grid_button",   "egg_area_combo", "label_egg_area",
-	        "bbox_color_combo", "label_bbox",         "edit_lift_spin", "hide_lift_spin",
-	        "hide_lift_label",  "edit_terrain_button", "save_map_menu",  "read_map_menu",
+	        "play_button",        "tile_grid_button",    "egg_area_combo", "label_egg_area",
+	        "bbox_color_combo",   "label_bbox",          "edit_lift_spin", "hide_lift_spin",
+	        "hide_lift_label",    "edit_terrain_button", "save_map_menu",  "read_map_menu",
 	        "reload_usecode_menu"};
 	for (const char* id : controls) {
 		set_sensitive(id, on);

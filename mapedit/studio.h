@@ -130,7 +130,7 @@ public:
 	Shape_file_info*  get_current_file() const { return current_file; }
 	Object_browser*   get_browser() const { return browser; }
 	const std::vector<std::array<std::uint8_t, 256>>& get_xforms() const { return xforms; }
-	const std::map<std::string, int>& get_misc_names() const { return misc_names; }
+	const std::map<std::string, int>&                 get_misc_names() const { return misc_names; }
 	// Members of the terrain file's groups follow a terrain insert, delete
 	// or swap.
 	void renumber_groups_insert(int n);
@@ -213,11 +213,11 @@ public:
 	// --- Widget helpers by builder id (mapedit/widgets.cc) -----------------
 	// Getters that must return a value stop with an assertion naming "btn"
 	// or "field" when the id is missing; setters then do nothing.
-	GtkWidget*  get_widget(const char* id) const;
+	GtkWidget* get_widget(const char* id) const;
 	// For a window that fetches its widgets once when it is built: the
 	// widget of that id. A missing id is a programming error, and the
 	// program stops with the id in its message.
-	GtkWidget*  require_widget(const char* id) const;
+	GtkWidget* require_widget(const char* id) const;
 	// Fills a window's set of widgets from its table of (member, id), each
 	// through require_widget; prefix goes before every id.
 	template <class Widgets, std::size_t N>
@@ -480,25 +480,25 @@ public:
 private:
 	friend struct Studio_test_access;
 
-	void       read_zoom_settings(const Studio_options& opts);
-	void       load_builder_file(const Studio_options& opts);
-	void       load_css_file(const Studio_options& opts);
-	void       set_zoom(int scale);
-	void       open_first_game(const Studio_options& opts);
-	bool       find_game(const std::string& game, const std::string& mod);
-	void       game_not_found(const std::string& game);
-	void       load_palette();
-	void       open_standard_files();
-	void       add_to_tree(GtkTreeStore* store, const char* label, const char* patterns,
-	                       int category, const std::vector<std::pair<const char*, int>>& extra);
+	void read_zoom_settings(const Studio_options& opts);
+	void load_builder_file(const Studio_options& opts);
+	void load_css_file(const Studio_options& opts);
+	void set_zoom(int scale);
+	void open_first_game(const Studio_options& opts);
+	bool find_game(const std::string& game, const std::string& mod);
+	void game_not_found(const std::string& game);
+	void load_palette();
+	void open_standard_files();
+	void add_to_tree(GtkTreeStore* store, const char* label, const char* patterns, int category,
+	                 const std::vector<std::pair<const char*, int>>& extra);
 	template <class Change> void renumber_groups(Change change);
 	// The groups list's store, made with its handlers on first use.
 	GtkTreeStore* groups_store();
 	Shape_group*  selected_group(GtkTreeIter* iter = nullptr) const;
 	// Appends a row for grp, which the groups file then owns.
-	void          append_group_row(std::unique_ptr<Shape_group> grp);
+	void append_group_row(std::unique_ptr<Shape_group> grp);
 	// Empties the groups list without touching any groups file.
-	void          clear_groups_list();
+	void       clear_groups_list();
 	void       setup_edit_modes();
 	void       write_shutdown_keys();
 	GtkWidget* prompt_dialog_icon();
@@ -563,14 +563,14 @@ private:
 	bool                           translucent_drawing = true;
 
 	// The open game (filled when a game is opened).
-	std::string               static_path;
-	int                       game_type  = 1;
-	bool                      expansion  = false;
-	bool                      beta       = false;
-	int                       game_index = -1;
-	int                       mod_index  = -1;
-	std::string               codepage   = "ASCII";
-	std::vector<std::uint8_t> palette;
+	std::string                                static_path;
+	int                                        game_type  = 1;
+	bool                                       expansion  = false;
+	bool                                       beta       = false;
+	int                                        game_index = -1;
+	int                                        mod_index  = -1;
+	std::string                                codepage   = "ASCII";
+	std::vector<std::uint8_t>                  palette;
 	std::vector<std::array<std::uint8_t, 256>> xforms;
 	std::map<std::string, int>                 misc_names;
 	std::unique_ptr<Shape_file_env>            file_env;
@@ -589,8 +589,8 @@ private:
 	std::unique_ptr<Exec_panel>      compile_panel;
 	std::unique_ptr<Usecode_browser> usecode_browser;
 	// Windows made on first use.
-	std::unique_ptr<Locator> locator;
-	std::unique_ptr<Combo_editor>              combo_editor;
+	std::unique_ptr<Locator>      locator;
+	std::unique_ptr<Combo_editor> combo_editor;
 	// The shape-information window and its editing state.
 	std::unique_ptr<Shape_window_state> shape_window_state;
 	// The open group windows, in opening order.

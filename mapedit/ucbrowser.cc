@@ -121,7 +121,7 @@ void Usecode_browser::fill() {
 
 void Usecode_browser::accept() {
 	choice.clear();
-	choice_number = -1;
+	choice_number       = -1;
 	GtkTreeModel* model = nullptr;
 	GtkTreeIter   iter;
 	if (gtk_tree_selection_get_selected(gtk_tree_view_get_selection(GTK_TREE_VIEW(view.get())),

@@ -292,17 +292,17 @@ TEST_F(InstallTest, ReinstallReplacesCfgAndPatchFolderOnly) {
 TEST_F(InstallTest, AModLargerThanTheFreeSpaceWritesNothing) {
 	ASSERT_EQ(install_zip(mymod({{"mymod/patch/old.dat", "old"}})), 0);
 	// A mebibyte of zeros, compressed to a few hundred bytes, and the cfg.
-	const std::string zeros(1 << 20, '\0');
-	const std::string path = write_zip(mymod({{"mymod/patch/zeros.dat", zeros}}));
+	const std::string   zeros(1 << 20, '\0');
+	const std::string   path     = write_zip(mymod({{"mymod/patch/zeros.dat", zeros}}));
 	const std::uint64_t declared = zeros.size() + bg_cfg.size();
 	ASSERT_LT(read_whole_file(path).size(), 10000u);
-	const auto before = snapshot(game_dir);
+	const auto               before = snapshot(game_dir);
 	std::vector<std::string> asked;
-	const auto free_is = [&asked](long long bytes) {
-		return [&asked, bytes](const std::string& folder) {
-			asked.push_back(folder);
-			return bytes;
-		};
+	const auto               free_is = [&asked](long long bytes) {
+        return [&asked, bytes](const std::string& folder) {
+            asked.push_back(folder);
+            return bytes;
+        };
 	};
 	EXPECT_EQ(install_file(path, nullptr, free_is(static_cast<long long>(declared) - 1)), -19);
 	EXPECT_EQ(err, "InstallMod: Mod \"mymod\" needs " + std::to_string(declared) +
@@ -325,10 +325,10 @@ TEST_F(InstallTest, AModLargerThanTheFreeSpaceWritesNothing) {
 // Data longer than the size a member declares make it damaged: never a
 // file of the declared length (nor a longer one), and the old copy stays.
 TEST_F(InstallTest, DataBeyondTheDeclaredSizeIsADamagedMember) {
-	const std::string data = "1234567890";
+	const std::string data   = "1234567890";
 	const auto        crc_of = [](const std::string& bytes) {
-		return static_cast<std::uint32_t>(
-		        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
+        return static_cast<std::uint32_t>(
+                crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
 	};
 	for (const std::uint32_t crc : {crc_of(data.substr(0, 5)), crc_of(data)}) {
 		SCOPED_TRACE(crc);

@@ -123,12 +123,12 @@ TEST(Zoom_paint, bands_of_a_small_surface_match_the_whole) {
 	std::mt19937 rng(11);
 	for (int zoom : {2, 3, 4, 6, 8}) {
 		for (int round = 0; round < 50; round++) {
-			const Case                 c     = random_case(rng, zoom);
+			const Case                       c     = random_case(rng, zoom);
 			const std::vector<std::uint32_t> whole = painted(c, true);
-			std::vector<std::uint32_t> banded(whole.size(), 0xdeadbeef);
-			const Indexed_picture      pic{c.bits.data(), c.line_width, c.width, c.height};
-			const int band = std::uniform_int_distribution<int>(1, 7)(rng);
-			std::vector<std::uint32_t> strip(std::size_t(c.stride) * band);
+			std::vector<std::uint32_t>       banded(whole.size(), 0xdeadbeef);
+			const Indexed_picture            pic{c.bits.data(), c.line_width, c.width, c.height};
+			const int                        band = std::uniform_int_distribution<int>(1, 7)(rng);
+			std::vector<std::uint32_t>       strip(std::size_t(c.stride) * band);
 			for (int y = c.span.y0; y < c.span.y1; y += band) {
 				const int rows = std::min(band, c.span.y1 - y);
 				std::fill(strip.begin(), strip.end(), 0xdeadbeef);

@@ -23,8 +23,8 @@ protected:
 	}
 	// Writes the configuration and the folders of the game opened.
 	virtual void write_game() = 0;
-	std::string patch_file(const std::string& name) const {
-		return home.file("testgame/patch/" + name);
+	std::string  patch_file(const std::string& name) const {
+		 return home.file("testgame/patch/" + name);
 	}
 };
 

@@ -198,9 +198,9 @@ TEST_F(EggEditor, ANewEggUsedAtOnceSendsOnlyValuesItsWindowOffers) {
 		int           v[9], d1, d2, d3;
 		bool          b[4];
 		std::string   text;
-		ASSERT_TRUE(read_egg_message(f->payload.data(), int(f->payload.size()), h, v[0], v[1],
-		                             v[2], v[3], v[4], v[5], v[6], v[7], v[8], b[0], b[1], b[2],
-		                             b[3], d1, d2, d3, text));
+		ASSERT_TRUE(read_egg_message(f->payload.data(), int(f->payload.size()), h, v[0], v[1], v[2],
+		                             v[3], v[4], v[5], v[6], v[7], v[8], b[0], b[1], b[2], b[3], d1,
+		                             d2, d3, text));
 		EXPECT_EQ(v[5], p + 1);
 		EXPECT_TRUE(offered(v[6], "criteria")) << v[6];
 		EXPECT_GT(v[7], 0);

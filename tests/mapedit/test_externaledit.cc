@@ -110,7 +110,7 @@ namespace {
 		std::string log() const { return home.file("editor args.txt"); }
 		std::string itmp() const { return home.file("testgame/save/itmp"); }
 		void        select(int shape, int frame = 0) { select_shape(*chooser, shape, frame); }
-		Vga_file* vga() { return info->get_vga_file(); }
+		Vga_file*   vga() { return info->get_vga_file(); }
 		// The game palette as the read-back compares against it.
 		std::vector<std::uint8_t> game_rgb() {
 			std::vector<std::uint8_t> rgb(768);

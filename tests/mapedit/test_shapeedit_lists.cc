@@ -141,7 +141,8 @@ TEST_F(List_pages, FillThenApplyChangesNothing) {
 			int x = 0, y = 0;
 			ASSERT_TRUE(gtk_widget_translate_coordinates(b, view, 0, 0, &x, &y));
 			EXPECT_GE(y, 0);
-			EXPECT_LE(y + gtk_widget_get_allocated_height(b), gtk_widget_get_allocated_height(view));
+			EXPECT_LE(y + gtk_widget_get_allocated_height(b),
+			          gtk_widget_get_allocated_height(view));
 		}
 	}
 }

@@ -441,7 +441,7 @@ TEST_F(ShapePresets, Screenshot) {
 	pump(200);
 	save_screenshot(widget("shape_window"), "shape_window_presets");
 	// The list has room for six presets.
-	GtkTreeView* list = GTK_TREE_VIEW(widget("presets_list"));
+	GtkTreeView* list  = GTK_TREE_VIEW(widget("presets_list"));
 	GtkTreePath* first = gtk_tree_path_new_first();
 	GdkRectangle row, visible;
 	gtk_tree_view_get_background_area(list, first, nullptr, &row);

@@ -339,7 +339,7 @@ TEST_F(Shape_single_test, PixbufsAtTheStudioZoom) {
 	// At most seven frames: frame 999 of a flat, taken modulo 32, is missing.
 	const int shape = find_shape(1, 7);
 	Studio_test_access::set_palette(*studio, palette);
-	Shape_frame* f = shapes->get_shape(shape, 0);
+	Shape_frame*           f = shapes->get_shape(shape, 0);
 	Gobject_ptr<GdkPixbuf> p = studio->get_shape_pixbuf(shapes.get(), shape, 0, true, false);
 	ASSERT_NE(p, nullptr);
 	EXPECT_EQ(gdk_pixbuf_get_width(p.get()), f->get_width());

@@ -163,16 +163,16 @@ private:
 	int             client_fd = -1;
 	Bytes           input; // Received bytes not yet a whole frame.
 
-	mutable std::mutex                                 mutex; // Guards everything below.
-	mutable std::condition_variable                    changed;
-	bool                                               stopping     = false;
-	bool                                               answering    = false; // A request's reply is going out.
-	int                                                current_port = 0;
-	bool                                               has_client   = false;
-	std::deque<std::function<void()>>                  tasks;
-	std::size_t                                        tasks_pushed = 0;
-	std::size_t                                        tasks_done   = 0;
-	std::vector<Engine_frame>                          log;
+	mutable std::mutex                mutex; // Guards everything below.
+	mutable std::condition_variable   changed;
+	bool                              stopping     = false;
+	bool                              answering    = false; // A request's reply is going out.
+	int                               current_port = 0;
+	bool                              has_client   = false;
+	std::deque<std::function<void()>> tasks;
+	std::size_t                       tasks_pushed = 0;
+	std::size_t                       tasks_done   = 0;
+	std::vector<Engine_frame>         log;
 	std::vector<std::chrono::steady_clock::time_point> accepted;
 	std::map<int, std::deque<Engine_reply>>            queued;
 	std::map<int, Reply_maker>                         standing;
