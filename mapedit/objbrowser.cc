@@ -6,14 +6,11 @@
 
 #include "files/exceptions.h"
 #include "files/utils.h"
-#include "mapedit/dragpayload.h"
 #include "mapedit/gobject_ptr.h"
 #include "mapedit/responder.h"
-#include "mapedit/shapedraw.h"
 #include "mapedit/shapefile.h"
 #include "mapedit/shapegroup.h"
 #include "mapedit/studio.h"
-#include "mapedit/zoom.h"
 
 namespace {
 	constexpr const char* group_key = "user_data";
@@ -239,36 +236,6 @@ void Object_browser::enable_scroll_controller(GtkWidget* drawing_area) {
 	g_signal_connect(scroll_controller.get(), "scroll", G_CALLBACK(on_scroll), this);
 }
 
-GtkWidget* Object_browser::create_drawing_panel(GtkWidget* area, int width, int height,
-                                                GtkAdjustment* vadj, int extra_events) {
-	GtkWidget* top = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-	set_widget(top);
-	GtkWidget* hbox = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-	gtk_box_pack_start(GTK_BOX(top), hbox, TRUE, TRUE, 0);
-	GtkWidget* frame = with_margins(gtk_frame_new(nullptr), 4, 4, 2, 2);
-	gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);
-	gtk_box_pack_start(GTK_BOX(hbox), frame, TRUE, TRUE, 0);
-
-	gtk_widget_add_events(area, GDK_EXPOSURE_MASK | GDK_BUTTON1_MOTION_MASK |
-	                                    GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-	                                    extra_events);
-	gtk_widget_set_can_focus(area, TRUE);
-	gtk_widget_set_size_request(area, width, height);
-	with_margins(area, 4, 4, 2, 2);
-	gtk_container_add(GTK_CONTAINER(frame), area);
-
-	vscroll = gtk_scrollbar_new(GTK_ORIENTATION_VERTICAL, vadj);
-	gtk_box_pack_start(GTK_BOX(hbox), vscroll, FALSE, TRUE, 0);
-	enable_scroll_controller(area);
-
-	GtkWidget* status_row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-	gtk_box_pack_start(GTK_BOX(top), status_row, FALSE, FALSE, 0);
-	status_bar = with_margins(gtk_statusbar_new(), 4, 4, 2, 2);
-	gtk_box_pack_start(GTK_BOX(status_row), status_bar, TRUE, TRUE, 0);
-	status_context = gtk_statusbar_get_context_id(GTK_STATUSBAR(status_bar), "selection");
-	return status_row;
-}
-
 void Object_browser::set_status(const std::string& text) {
 	if (!status_bar) {
 		return;
@@ -282,138 +249,6 @@ void Object_browser::set_status(const std::string& text) {
 	if (!status_text.empty()) {
 		status_id = int(gtk_statusbar_push(bar, status_context, status_text.c_str()));
 	}
-}
-
-void Object_browser::enable_drop_target(GtkWidget* area, int kind) {
-	if (drop_enabled) {
-		return;
-	}
-	drop_enabled            = true;
-	const auto     t        = drag_targets(Drag_target_info(kind));
-	GtkTargetEntry tents[3] = {};
-	for (std::size_t i = 0; i < 3; i++) {
-		tents[i] = {const_cast<gchar*>(t[i].target), t[i].flags, t[i].info};
-	}
-	gtk_drag_dest_set(area, GTK_DEST_DEFAULT_ALL, tents, 3,
-	                  GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE));
-	g_signal_connect(area, "drag-data-received", G_CALLBACK(on_area_drag_data_received), this);
-}
-
-void Object_browser::connect_drawing_area(GtkWidget* area, Shape_draw* draw,
-                                          const Area_signals& signals) {
-	area_draw    = draw;
-	area_signals = signals;
-	g_signal_connect(area, "configure-event", G_CALLBACK(on_area_configure), this);
-	g_signal_connect(area, "draw", G_CALLBACK(on_area_draw), this);
-	if (signals.key_handler) {
-		g_signal_connect(area, "key-press-event", signals.key_handler, this);
-	} else if (signals.key_press) {
-		g_signal_connect(area, "key-press-event", G_CALLBACK(on_area_key_press), this);
-	}
-	g_signal_connect(area, "button-press-event", G_CALLBACK(on_area_button_press), this);
-	g_signal_connect(area, "button-release-event", G_CALLBACK(on_area_button_release), this);
-	g_signal_connect(area, "motion-notify-event", G_CALLBACK(on_area_motion), this);
-	g_signal_connect(area, "drag-begin", G_CALLBACK(on_area_drag_begin), this);
-	g_signal_connect(area, "drag-data-get", G_CALLBACK(on_area_drag_data_get), this);
-}
-
-gboolean Object_browser::on_area_configure(GtkWidget*, GdkEventConfigure*, gpointer user) {
-	static_cast<Object_browser*>(user)->configured();
-	return FALSE;
-}
-
-gboolean Object_browser::on_area_draw(GtkWidget*, cairo_t* cr, gpointer user) {
-	auto*        b = static_cast<Object_browser*>(user);
-	GdkRectangle clip;
-	if (!gdk_cairo_get_clip_rectangle(cr, &clip)) {
-		return TRUE;
-	}
-	const Pixel_rect r =
-	        clip_to_logical({clip.x, clip.y, clip.width, clip.height}, Shape_draw::settings().zoom);
-	b->area_draw->set_drawing_context(cr);
-	b->show(r.x, r.y, r.w, r.h);
-	b->area_draw->set_drawing_context(nullptr);
-	return TRUE;
-}
-
-gboolean Object_browser::on_area_key_press(GtkWidget*, GdkEventKey* event, gpointer user) {
-	return static_cast<Object_browser*>(user)->key_pressed(event->keyval);
-}
-
-gboolean Object_browser::on_area_button_press(GtkWidget*, GdkEventButton* event, gpointer user) {
-	auto* b = static_cast<Object_browser*>(user);
-	b->button_pressed(int(event->button), event->x, event->y,
-	                  b->area_signals.double_click && event->type == GDK_2BUTTON_PRESS,
-	                  reinterpret_cast<GdkEvent*>(event));
-	return TRUE;
-}
-
-gboolean Object_browser::on_area_button_release(GtkWidget*, GdkEventButton*, gpointer user) {
-	static_cast<Object_browser*>(user)->area_draw->set_dragging(false);
-	return FALSE;
-}
-
-gboolean Object_browser::on_area_motion(GtkWidget*, GdkEventMotion* event, gpointer user) {
-	auto*       b = static_cast<Object_browser*>(user);
-	Shape_draw* d = b->area_draw;
-	if ((!b->area_signals.drag_needs_button1 || (event->state & GDK_BUTTON1_MASK)) &&
-	    !d->is_dragging() && b->get_selected() >= 0) {
-		d->start_drag(b->area_signals.drag_target, b->area_signals.drag_id,
-		              reinterpret_cast<GdkEvent*>(event));
-	}
-	return FALSE;
-}
-
-void Object_browser::on_area_drag_begin(GtkWidget*, GdkDragContext* context, gpointer user) {
-	static_cast<Object_browser*>(user)->drag_begun(context);
-}
-
-void Object_browser::on_area_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* seldata,
-                                           guint info, guint, gpointer user) {
-	auto*             b    = static_cast<Object_browser*>(user);
-	const std::string name = take_text(gdk_atom_name(gtk_selection_data_get_target(seldata)));
-	std::cout << "In DRAG_DATA_GET of " << b->area_signals.kind << " for " << info << " and '"
-	          << name << "'" << std::endl;
-	if (!is_drag_target_info(Drag_target_info(b->area_signals.drag_id), int(info))) {
-		return;
-	}
-	const std::string text = b->drag_payload();
-	if (text.empty()) {
-		return;
-	}
-	if (b->area_signals.print_selection) {
-		std::cout << "Setting selection data (" << b->selection_label() << ")"
-		          << " (" << text.size() << ") '" << text << "'" << std::endl;
-	}
-	gtk_selection_data_set(seldata, gtk_selection_data_get_target(seldata), 8,
-	                       reinterpret_cast<const guchar*>(text.data()), int(text.size()));
-}
-
-void Object_browser::on_area_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint,
-                                                GtkSelectionData* seldata, guint, guint,
-                                                gpointer          user) {
-	auto*             b    = static_cast<Object_browser*>(user);
-	const std::string name = take_text(gdk_atom_name(gtk_selection_data_get_data_type(seldata)));
-	std::cout << "In DRAG_DATA_RECEIVED of " << b->area_signals.kind << " for '" << name << "'"
-	          << std::endl;
-	const Drop_data drop{name, gtk_selection_data_get_format(seldata),
-	                     gtk_selection_data_get_data(seldata),
-	                     gtk_selection_data_get_length(seldata)};
-	b->dropped(drop);
-}
-
-void Object_browser::outline_box(cairo_t* cr, std::uint32_t rgb, int zoom, int box_x, int box_y,
-                                 int box_w, int box_h) {
-	if (!cr) {
-		return;
-	}
-	cairo_save(cr);
-	cairo_set_source_rgb(cr, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0,
-	                     (rgb & 255) / 255.0);
-	cairo_set_line_width(cr, zoom * 0.5);
-	cairo_rectangle(cr, zoom * box_x / 2, zoom * box_y / 2, zoom * box_w / 2, zoom * box_h / 2);
-	cairo_stroke(cr);
-	cairo_restore(cr);
 }
 
 GtkWidget* with_margins(GtkWidget* w, int start, int end, int top, int bottom) {

@@ -22,7 +22,6 @@ class Npcs_file_info;
 class Shape_group;
 class Shape_group_file;
 class Shape_file_info;
-class Shape_draw;
 struct Drop_data;
 
 // Bits of create_controls' argument.
@@ -116,67 +115,22 @@ public:
 	virtual std::string drag_payload() { return {}; }
 	// The selection as the "Setting selection data" line names it.
 	virtual std::string selection_label() { return std::to_string(get_selected_id()); }
-	// A drop on the area made a drop target by enable_drop_target.
+	// A drop on the drawing area of a browser that takes drops.
 	virtual bool dropped(const Drop_data& drop) {
 		(void)drop;
 		return false;
 	}
 
 protected:
-	// What connect_drawing_area connects, besides configure, draw and the
-	// button press and release.
-	struct Area_signals {
-		Area_signals() = default;
-		Area_signals(const char* kind_word, const char* target, int id, GCallback key = nullptr)
-		    : kind(kind_word), drag_target(target), drag_id(id), key_handler(key) {}
-
-		// The word of the drag and drop lines on stdout ("Chunk").
-		const char* kind = "";
-		// The drag targets: the name that motion starts the drag with and
-		// the id of the three targets.
-		const char* drag_target = nullptr;
-		int         drag_id     = 0;
-		// Whether the press handler tells a double click.
-		bool double_click = true;
-		// Whether drag-data-get prints the "Setting selection data" line.
-		bool print_selection = true;
-		// Whether motion starts a drag only with button 1 held.
-		bool drag_needs_button1 = false;
-		// Whether key-press-event calls key_pressed.
-		bool key_press = false;
-		// A key-press-event handler of its own (user data: the browser).
-		GCallback key_handler = nullptr;
-	};
-	// Connects the drawing area's signals to this browser: the pictures
-	// are drawn through draw.
-	void connect_drawing_area(GtkWidget* area, Shape_draw* draw, const Area_signals& signals);
-
-	// --- The panel of the drawing browsers (chunks, combos, NPCs) ---------
-	// Makes the browser's widget: a vertical box whose first, expanding
-	// child is a row holding the drawing area in a frame (inward shadow;
-	// both with margins 4, 4, 2, 2; size request width x height; focusable;
-	// exposure, button-1 motion, press and release events plus extra) and
-	// the vertical scrollbar on vadj; the mouse wheel scrolls it. Then a
-	// row with the status bar (context "selection"), returned for the
-	// controls a browser adds to it.
-	GtkWidget* create_drawing_panel(GtkWidget* area, int width, int height, GtkAdjustment* vadj,
-	                                int extra_events = 0);
 	// Replaces the status message with the text cut to the limit; an empty
 	// text leaves none.
 	void set_status(const std::string& text);
-	// Makes area a drop destination for the kind's three targets (copy and
-	// move), once; a drop calls dropped.
-	void enable_drop_target(GtkWidget* area, int kind);
-	// Outlines a picture's box (logical pixels, top at box_y - scroll) on
-	// the drawing context at the zoom, half a zoom step wide.
-	static void outline_box(cairo_t* cr, std::uint32_t rgb, int zoom, int box_x, int box_y,
-	                        int box_w, int box_h);
 
+	// The status bar of the panel, made by the picture browsers.
 	GtkWidget*  status_bar     = nullptr;
 	unsigned    status_context = 0;
 	int         status_id      = -1;
 	std::string status_text;
-	bool        drop_enabled = false;
 
 	Widget_ptr                      widget;
 	int                             selected = -1;
@@ -193,22 +147,6 @@ protected:
 	GtkWidget *                     move_down = nullptr, *move_up = nullptr;
 	int                             config_width  = 0;
 	int                             config_height = 0;
-
-private:
-	static gboolean on_area_configure(GtkWidget*, GdkEventConfigure*, gpointer user);
-	static gboolean on_area_draw(GtkWidget*, cairo_t* cr, gpointer user);
-	static gboolean on_area_key_press(GtkWidget*, GdkEventKey* event, gpointer user);
-	static gboolean on_area_button_press(GtkWidget*, GdkEventButton* event, gpointer user);
-	static gboolean on_area_button_release(GtkWidget*, GdkEventButton*, gpointer user);
-	static gboolean on_area_motion(GtkWidget*, GdkEventMotion* event, gpointer user);
-	static void     on_area_drag_begin(GtkWidget*, GdkDragContext* context, gpointer user);
-	static void     on_area_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* seldata,
-	                                      guint info, guint, gpointer user);
-	static void     on_area_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint,
-	                                           GtkSelectionData* seldata, guint, guint, gpointer user);
-
-	Shape_draw*  area_draw = nullptr;
-	Area_signals area_signals;
 };
 
 // The widget, its four margins set, for packing the browsers' rows.

@@ -1,7 +1,10 @@
 #include "mapedit/picturebrowser.h"
 
 #include <algorithm>
+#include <iostream>
+#include <string>
 
+#include "mapedit/gobject_ptr.h"
 #include "mapedit/shapegroup.h"
 #include "mapedit/studio.h"
 #include "mapedit/zoom.h"
@@ -18,6 +21,19 @@ namespace {
 
 	void on_hscroll(GtkAdjustment* adj, gpointer user) {
 		self(user)->hscrolled(int(gtk_adjustment_get_value(adj)));
+	}
+
+	// Outlines a picture's box (logical pixels) on the drawing context at
+	// the zoom, half a zoom step wide.
+	void outline_box(cairo_t* cr, std::uint32_t rgb, int zoom, int box_x, int box_y, int box_w,
+	                 int box_h) {
+		cairo_save(cr);
+		cairo_set_source_rgb(cr, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0,
+		                     (rgb & 255) / 255.0);
+		cairo_set_line_width(cr, zoom * 0.5);
+		cairo_rectangle(cr, zoom * box_x / 2, zoom * box_y / 2, zoom * box_w / 2, zoom * box_h / 2);
+		cairo_stroke(cr);
+		cairo_restore(cr);
 	}
 
 	void set_scroll_range(GtkWidget* bar, const Scroll_range& r) {
@@ -42,11 +58,52 @@ Picture_browser::~Picture_browser() {
 
 GtkWidget* Picture_browser::create_panel(int width, int height, GtkAdjustment* vadj,
                                          const Area_signals& signals, int extra_events) {
-	GtkWidget* area       = get_drawing_area();
-	GtkWidget* status_row = create_drawing_panel(area, width, height, vadj, extra_events);
-	connect_drawing_area(area, this, signals);
+	GtkWidget* area = get_drawing_area();
+	GtkWidget* top  = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+	set_widget(top);
+	GtkWidget* hbox = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+	gtk_box_pack_start(GTK_BOX(top), hbox, TRUE, TRUE, 0);
+	GtkWidget* frame = with_margins(gtk_frame_new(nullptr), 4, 4, 2, 2);
+	gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);
+	gtk_box_pack_start(GTK_BOX(hbox), frame, TRUE, TRUE, 0);
+
+	gtk_widget_add_events(area, GDK_EXPOSURE_MASK | GDK_BUTTON1_MOTION_MASK |
+	                                    GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+	                                    extra_events);
+	gtk_widget_set_can_focus(area, TRUE);
+	gtk_widget_set_size_request(area, width, height);
+	with_margins(area, 4, 4, 2, 2);
+	gtk_container_add(GTK_CONTAINER(frame), area);
+
+	vscroll = gtk_scrollbar_new(GTK_ORIENTATION_VERTICAL, vadj);
+	gtk_box_pack_start(GTK_BOX(hbox), vscroll, FALSE, TRUE, 0);
+	enable_scroll_controller(area);
+
+	GtkWidget* status_row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+	gtk_box_pack_start(GTK_BOX(top), status_row, FALSE, FALSE, 0);
+	status_bar = with_margins(gtk_statusbar_new(), 4, 4, 2, 2);
+	gtk_box_pack_start(GTK_BOX(status_row), status_bar, TRUE, TRUE, 0);
+	status_context = gtk_statusbar_get_context_id(GTK_STATUSBAR(status_bar), "selection");
+
+	connect_drawing_area(area, signals);
 	g_signal_connect(vadj, "value-changed", G_CALLBACK(on_vscroll), this);
 	return status_row;
+}
+
+void Picture_browser::connect_drawing_area(GtkWidget* area, const Area_signals& signals) {
+	area_signals = signals;
+	g_signal_connect(area, "configure-event", G_CALLBACK(on_area_configure), this);
+	g_signal_connect(area, "draw", G_CALLBACK(on_area_draw), this);
+	if (signals.key_handler) {
+		g_signal_connect(area, "key-press-event", signals.key_handler, this);
+	} else if (signals.key_press) {
+		g_signal_connect(area, "key-press-event", G_CALLBACK(on_area_key_press), this);
+	}
+	g_signal_connect(area, "button-press-event", G_CALLBACK(on_area_button_press), this);
+	g_signal_connect(area, "button-release-event", G_CALLBACK(on_area_button_release), this);
+	g_signal_connect(area, "motion-notify-event", G_CALLBACK(on_area_motion), this);
+	g_signal_connect(area, "drag-begin", G_CALLBACK(on_area_drag_begin), this);
+	g_signal_connect(area, "drag-data-get", G_CALLBACK(on_area_drag_data_get), this);
 }
 
 GtkWidget* Picture_browser::create_frames_panel(int width, int height, int count,
@@ -224,6 +281,21 @@ void Picture_browser::take_group_drops(Drag_target_info kind,
 	accept_group_drop = accept;
 }
 
+void Picture_browser::enable_drop_target(GtkWidget* area, int kind) {
+	if (drop_enabled) {
+		return;
+	}
+	drop_enabled            = true;
+	const auto     t        = drag_targets(Drag_target_info(kind));
+	GtkTargetEntry tents[3] = {};
+	for (std::size_t i = 0; i < 3; i++) {
+		tents[i] = {const_cast<gchar*>(t[i].target), t[i].flags, t[i].info};
+	}
+	gtk_drag_dest_set(area, GTK_DEST_DEFAULT_ALL, tents, 3,
+	                  GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE));
+	g_signal_connect(area, "drag-data-received", G_CALLBACK(on_area_drag_data_received), this);
+}
+
 void Picture_browser::enable_drops() {
 	if (group && accept_group_drop) {
 		enable_drop_target(get_drawing_area(), group_drop_kind);
@@ -250,6 +322,91 @@ bool Picture_browser::send(Server_message_type type, const std::uint8_t* data, i
 	}
 	ZorelStudio* studio = ZorelStudio::get_instance();
 	return studio && studio->send_to_server(type, data, len);
+}
+
+// --- The drawing area's signals --------------------------------------------------------------
+
+gboolean Picture_browser::on_area_configure(GtkWidget*, GdkEventConfigure*, gpointer user) {
+	self(user)->configured();
+	return FALSE;
+}
+
+gboolean Picture_browser::on_area_draw(GtkWidget*, cairo_t* cr, gpointer user) {
+	Picture_browser* b = self(user);
+	GdkRectangle     clip;
+	if (!gdk_cairo_get_clip_rectangle(cr, &clip)) {
+		return TRUE;
+	}
+	const Pixel_rect r = clip_to_logical({clip.x, clip.y, clip.width, clip.height}, zoom());
+	b->set_drawing_context(cr);
+	b->show(r.x, r.y, r.w, r.h);
+	b->set_drawing_context(nullptr);
+	return TRUE;
+}
+
+gboolean Picture_browser::on_area_key_press(GtkWidget*, GdkEventKey* event, gpointer user) {
+	return self(user)->key_pressed(event->keyval);
+}
+
+gboolean Picture_browser::on_area_button_press(GtkWidget*, GdkEventButton* event, gpointer user) {
+	Picture_browser* b = self(user);
+	b->button_pressed(int(event->button), event->x, event->y,
+	                  b->area_signals.double_click && event->type == GDK_2BUTTON_PRESS,
+	                  reinterpret_cast<GdkEvent*>(event));
+	return TRUE;
+}
+
+gboolean Picture_browser::on_area_button_release(GtkWidget*, GdkEventButton*, gpointer user) {
+	self(user)->set_dragging(false);
+	return FALSE;
+}
+
+gboolean Picture_browser::on_area_motion(GtkWidget*, GdkEventMotion* event, gpointer user) {
+	Picture_browser*    b = self(user);
+	const Area_signals& s = b->area_signals;
+	if ((!s.drag_needs_button1 || (event->state & GDK_BUTTON1_MASK)) && !b->is_dragging() &&
+	    b->get_selected() >= 0) {
+		b->start_drag(s.drag_target, s.drag_id, reinterpret_cast<GdkEvent*>(event));
+	}
+	return FALSE;
+}
+
+void Picture_browser::on_area_drag_begin(GtkWidget*, GdkDragContext* context, gpointer user) {
+	self(user)->drag_begun(context);
+}
+
+void Picture_browser::on_area_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* seldata,
+                                            guint info, guint, gpointer user) {
+	Picture_browser*  b    = self(user);
+	const std::string name = take_text(gdk_atom_name(gtk_selection_data_get_target(seldata)));
+	std::cout << "In DRAG_DATA_GET of " << b->area_signals.kind << " for " << info << " and '"
+	          << name << "'" << std::endl;
+	if (!is_drag_target_info(Drag_target_info(b->area_signals.drag_id), int(info))) {
+		return;
+	}
+	const std::string text = b->drag_payload();
+	if (text.empty()) {
+		return;
+	}
+	if (b->area_signals.print_selection) {
+		std::cout << "Setting selection data (" << b->selection_label() << ")"
+		          << " (" << text.size() << ") '" << text << "'" << std::endl;
+	}
+	gtk_selection_data_set(seldata, gtk_selection_data_get_target(seldata), 8,
+	                       reinterpret_cast<const guchar*>(text.data()), int(text.size()));
+}
+
+void Picture_browser::on_area_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint,
+                                                 GtkSelectionData* seldata, guint, guint,
+                                                 gpointer          user) {
+	Picture_browser*  b    = self(user);
+	const std::string name = take_text(gdk_atom_name(gtk_selection_data_get_data_type(seldata)));
+	std::cout << "In DRAG_DATA_RECEIVED of " << b->area_signals.kind << " for '" << name << "'"
+	          << std::endl;
+	const Drop_data drop{name, gtk_selection_data_get_format(seldata),
+	                     gtk_selection_data_get_data(seldata),
+	                     gtk_selection_data_get_length(seldata)};
+	b->dropped(drop);
 }
 
 // --- The frame controls --------------------------------------------------------------------

@@ -56,6 +56,31 @@ public:
 	void hscrolled(int value);
 
 protected:
+	// What the drawing area connects besides configure, draw and the button
+	// press and release.
+	struct Area_signals {
+		Area_signals() = default;
+		Area_signals(const char* kind_word, const char* target, int id, GCallback key = nullptr)
+		    : kind(kind_word), drag_target(target), drag_id(id), key_handler(key) {}
+
+		// The word of the drag and drop lines on stdout ("Chunk").
+		const char* kind = "";
+		// The drag targets: the name that motion starts the drag with and
+		// the id of the three targets.
+		const char* drag_target = nullptr;
+		int         drag_id     = 0;
+		// Whether the press handler tells a double click.
+		bool double_click = true;
+		// Whether drag-data-get prints the "Setting selection data" line.
+		bool print_selection = true;
+		// Whether motion starts a drag only with button 1 held.
+		bool drag_needs_button1 = false;
+		// Whether key-press-event calls key_pressed.
+		bool key_press = false;
+		// A key-press-event handler of its own (user data: the browser).
+		GCallback key_handler = nullptr;
+	};
+
 	// The panel of the browsers that show shapes' frames (shapes, NPCs):
 	// key presses on the area, a vertical range of one row per four of
 	// count pictures and the frames mode's horizontal scrollbar. The status
@@ -114,11 +139,37 @@ protected:
 	Server_sender  sender;
 
 private:
-	Drag_target_info group_drop_kind                          = Drag_target_info(0);
-	std::optional<int> (*accept_group_drop)(const Drop_data&) = nullptr;
-
+	// Makes the browser's widget: a vertical box whose first, expanding
+	// child is a row holding the drawing area in a frame (inward shadow;
+	// both with margins 4, 4, 2, 2; size request width x height; focusable;
+	// exposure, button-1 motion, press and release events plus extra) and
+	// the vertical scrollbar on vadj; the mouse wheel scrolls it. Then a
+	// row with the status bar (context "selection"), returned for the
+	// controls a browser adds to it. The area's signals come to this
+	// browser.
 	GtkWidget* create_panel(int width, int height, GtkAdjustment* vadj, const Area_signals& signals,
 	                        int extra_events);
+	void       connect_drawing_area(GtkWidget* area, const Area_signals& signals);
+	// Makes area a drop destination for the kind's three targets (copy and
+	// move), once; a drop calls dropped.
+	void enable_drop_target(GtkWidget* area, int kind);
+
+	static gboolean on_area_configure(GtkWidget*, GdkEventConfigure*, gpointer user);
+	static gboolean on_area_draw(GtkWidget*, cairo_t* cr, gpointer user);
+	static gboolean on_area_key_press(GtkWidget*, GdkEventKey* event, gpointer user);
+	static gboolean on_area_button_press(GtkWidget*, GdkEventButton* event, gpointer user);
+	static gboolean on_area_button_release(GtkWidget*, GdkEventButton*, gpointer user);
+	static gboolean on_area_motion(GtkWidget*, GdkEventMotion* event, gpointer user);
+	static void     on_area_drag_begin(GtkWidget*, GdkDragContext* context, gpointer user);
+	static void     on_area_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* seldata,
+	                                      guint info, guint, gpointer user);
+	static void     on_area_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint,
+	                                           GtkSelectionData* seldata, guint, guint, gpointer user);
+
+	Area_signals     area_signals;
+	bool             drop_enabled                             = false;
+	Drag_target_info group_drop_kind                          = Drag_target_info(0);
+	std::optional<int> (*accept_group_drop)(const Drop_data&) = nullptr;
 };
 
 // The "Frame:" spin and the "Frames" toggle of the browsers that show a
